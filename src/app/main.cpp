@@ -1,0 +1,157 @@
+// main: entry point, window, loop tick and frame of the simulator.
+// Start-up: greeting, paths, window and lighting, callbacks, then the GLUT main loop. The loop
+// tick runs every 1/30 s of the monotonic clock; between ticks the idle callback sleeps, so an
+// idle program costs next to no processor time. One frame is drawn per tick, plus those the
+// window system asks for.
+// The second build (FERROVANE_KEEP_LAYOUT_NAME) differs only in how a chosen single track
+// plan names itself in the help text.
+#include "main.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+#include "OSFileMngr.h"
+#include "OSTimerUtils.h"
+#include "TransitionMngr.h"
+
+WindowSize gWindow = {1200, 800};
+int gFullScreen = 0;
+int gPauseMode = 0;
+OSTimer* gLloopTimer = nullptr;
+int64_t gFrameCnt = 0;
+int64_t gLabelTimerCnt = 241;
+int64_t gSelCarTimerCnt = 241;
+int64_t gLabelTimerIndex = 2;
+const int64_t gLabelTimer[LABEL_TIMER_ROWS] = {-1, 60, 120, 240, 2000000000};
+float gAutoClipDist = 200.0f;
+char gLayoutName[LAYOUT_NAME_SIZE] = "";
+int gViewMode = 0;
+
+// The projection's field angle and layout size: the table view's defaults until the views
+// and a track layout provide them.
+static float CurrentFieldAngle() { return 50.0f; }
+static float CurrentLayoutSize() { return 1200.0f; }
+
+// The longest nap between two polls of the loop timer, in microseconds: short enough that
+// input is handled promptly, long enough that waiting costs nothing.
+constexpr uint64_t IDLE_NAP_MAX_USEC = 8000;
+
+void InitLighting() {
+  static const GLfloat specular[] = {0.1f, 0.1f, 0.1f, 1.0f};
+  static const GLfloat lightAmbient[] = {0.2f, 0.2f, 0.2f, 0.0f};
+  static const GLfloat lightSpecular[] = {0.2f, 0.2f, 0.2f, 0.0f};
+  glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
+  glShadeModel(GL_SMOOTH);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 0.95f);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+  glLineWidth(3.0f);
+}
+
+void InitWindow(int argc, char** argv) {
+  gWindow.width = glutGet(GLUT_SCREEN_WIDTH) - 100;
+  gWindow.height = glutGet(GLUT_SCREEN_HEIGHT) - 100;
+  if (gWindow.width < 100) gWindow.width = 100;
+  if (gWindow.height < 100) gWindow.height = 100;
+  glutInitWindowSize(gWindow.width, gWindow.height);
+  glutInitWindowPosition(-1, -1);
+  glutCreateWindow(argc > 0 && argv[0] ? argv[0] : "Ferrovane");
+  if (gFullScreen) glutFullScreen();
+}
+
+void InitOpenGL(int argc, char** argv) {
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+  InitWindow(argc, argv);
+  InitLighting();
+  glutDisplayFunc(DisplayFuncCall);
+  glutReshapeFunc(HandleWindowResize);
+  glutIdleFunc(IdleFunc);
+}
+
+void InitLoopTimer() { gLloopTimer = NewTimer(LOOP_TICK_SECONDS); }
+
+void AdjustClipping() {
+  const float fieldAng = CurrentFieldAngle();
+  const float nearPlane = 50.0f * gAutoClipDist / fieldAng;
+  const float farPlane = 4.0f * CurrentLayoutSize();
+  const float aspect = gWindow.height > 0
+                           ? static_cast<float>(gWindow.width) / static_cast<float>(gWindow.height)
+                           : 1.0f;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(fieldAng, aspect, nearPlane, farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0.0, 1.0, 5.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+}
+
+void HandleWindowResize(int w, int h) {
+  gWindow.width = w;
+  gWindow.height = h;
+  glViewport(0, 0, w, h);
+  AdjustClipping();
+}
+
+void IdleFunc() {
+  if (!TimerIsDone(gLloopTimer)) {
+    // Sleep until just past the end of the tick (it is due strictly after its end).
+    uint64_t nap = TimerRemaining(gLloopTimer) + 1;
+    if (nap > IDLE_NAP_MAX_USEC) nap = IDLE_NAP_MAX_USEC;
+    usleep(static_cast<useconds_t>(nap));
+    return;
+  }
+  UpdateTransFloats();
+  StartTimer(gLloopTimer);
+  glutPostRedisplay();
+}
+
+// Frames that labels stay visible, from the chosen row of the label timer table.
+static int64_t LabelTimerFrames() {
+  const int64_t row = (gLabelTimerIndex >= 0 && gLabelTimerIndex < LABEL_TIMER_ROWS) ? gLabelTimerIndex : 2;
+  return gLabelTimer[row];
+}
+
+int LabelsVisible() { return LabelTimerFrames() > gLabelTimerCnt ? 1 : 0; }
+
+int SelectedCarVisible() { return LabelTimerFrames() > gSelCarTimerCnt ? 1 : 0; }
+
+void DisplayFuncCall() {
+  static const GLfloat lightPos[] = {0.2f, 0.1f, 1.0f, 0.0f};
+  gLabelTimerCnt++;
+  gSelCarTimerCnt++;
+  gFrameCnt++;
+  AdjustClipping();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glutSwapBuffers();
+}
+
+#ifndef FERROVANE_NO_ENTRY
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::printf("Welcome to Ferrovane v0.7\n");
+  std::printf("Initializing...\n");
+  InitOSFileMngr(argc, argv);
+  InitOpenGL(argc, argv);
+  InitLoopTimer();
+  std::printf("Running trains...\n");
+  glutMainLoop();
+  return 0;
+}
+#endif

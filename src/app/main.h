@@ -1,0 +1,50 @@
+// main: the program's entry, its one window, the loop tick and the frame.
+// State of the main module shared with the input handlers, views, menus and on-screen text.
+// After start-up only the GLUT callbacks registered here run, on one thread.
+#pragma once
+
+#include <cstdint>
+
+#include "OSTimerUtils.h"
+
+struct WindowSize {
+  int32_t width;
+  int32_t height;
+};
+
+constexpr int LAYOUT_NAME_SIZE = 256;
+constexpr int LABEL_TIMER_ROWS = 5;
+constexpr float LOOP_TICK_SECONDS = 1.0f / 30.0f;
+
+extern WindowSize gWindow;
+extern int gFullScreen;
+extern int gPauseMode;
+extern OSTimer* gLloopTimer;
+extern int64_t gFrameCnt;
+extern int64_t gLabelTimerCnt;
+extern int64_t gSelCarTimerCnt;
+extern int64_t gLabelTimerIndex;
+extern const int64_t gLabelTimer[LABEL_TIMER_ROWS];
+extern float gAutoClipDist;
+extern char gLayoutName[LAYOUT_NAME_SIZE];
+extern int gViewMode;
+
+// glutInit, display mode, window, lighting and callbacks.
+void InitOpenGL(int argc, char** argv);
+// The window: screen size less 100 in each direction, titled with the program path.
+void InitWindow(int argc, char** argv);
+// Clear colour, material, light 0, enables, blend function and line settings.
+void InitLighting();
+// GLUT idle callback: one loop tick when the loop timer has run out, else a short sleep.
+void IdleFunc();
+// GLUT display callback: draws one frame.
+void DisplayFuncCall();
+// GLUT reshape callback: stores the size, sets the viewport and the projection.
+void HandleWindowResize(int w, int h);
+// Sets the projection from the field angle, gAutoClipDist and the layout size.
+void AdjustClipping();
+// Starts the loop tick of 1/30 s.
+void InitLoopTimer();
+// Whether labels / the selected car are shown in this frame (label timer row vs. counters).
+int LabelsVisible();
+int SelectedCarVisible();

@@ -1,0 +1,25 @@
+// Test runner: opens a hidden freeglut window first so every test runs with a real GL
+// context (Mesa under Xvfb on headless machines). Listing the tests needs no display.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Death tests re-run this program for each case rather than forking a process that
+  // holds the display connection.
+  testing::GTEST_FLAG(death_test_style) = "threadsafe";
+  if (!testing::GTEST_FLAG(list_tests)) {
+    int glutArgc = 1;
+    char name[] = "ferrovane-tests";
+    char* glutArgv[] = {name, nullptr};
+    glutInit(&glutArgc, glutArgv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+    glutInitWindowSize(256, 256);
+    glutCreateWindow("ferrovane-tests");
+    glutHideWindow();
+    glutMainLoopEvent();
+  }
+  return RUN_ALL_TESTS();
+}
