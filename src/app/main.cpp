@@ -17,6 +17,7 @@
 
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
+#include "TextureMngr.h"
 #include "TransitionMngr.h"
 
 WindowSize gWindow = {1200, 800};
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
   std::printf("Initializing...\n");
   InitOSFileMngr(argc, argv);
   InitOpenGL(argc, argv);
+  TextureMngrInit();
+  TextureLoadAllFromFolder("Textures/");
   InitLoopTimer();
   std::printf("Running trains...\n");
   glutMainLoop();
