@@ -18,6 +18,7 @@
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
 #include "TextureMngr.h"
+#include "TrackMngr.h"
 #include "TransitionMngr.h"
 
 WindowSize gWindow = {1200, 800};
@@ -33,10 +34,10 @@ float gAutoClipDist = 200.0f;
 char gLayoutName[LAYOUT_NAME_SIZE] = "";
 int gViewMode = 0;
 
-// The projection's field angle and layout size: the table view's defaults until the views
-// and a track layout provide them.
+// The projection's field angle (the table view's default until the views provide it) and
+// layout size (a default while no layout is open).
 static float CurrentFieldAngle() { return 50.0f; }
-static float CurrentLayoutSize() { return 1200.0f; }
+static float CurrentLayoutSize() { return GetLayoutSize() > 0.0f ? GetLayoutSize() : 1200.0f; }
 
 // The longest nap between two polls of the loop timer, in microseconds: short enough that
 // input is handled promptly, long enough that waiting costs nothing.

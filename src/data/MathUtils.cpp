@@ -220,8 +220,9 @@ float PointVAngle(const Point3D* a, const Point3D* b) {
   const float dy = b->y - a->y;
   const float dz = b->z - a->z;
   const float h2 = dx * dx + dy * dy;
-  const double ang =
-      std::acos(static_cast<double>(h2) / (std::sqrt(dz * dz + h2) * std::sqrt(h2))) * R2D;
+  // The rounded lengths can put the cosine of a level line just above 1: clamp it there.
+  const double c = static_cast<double>(h2) / (std::sqrt(dz * dz + h2) * std::sqrt(h2));
+  const double ang = std::acos(c > 1.0 ? 1.0 : c) * R2D;
   return static_cast<float>(dz > 0.0f ? -ang : ang);
 }
 
