@@ -252,8 +252,11 @@ int PointsOnArc(Point3D* out, const Point3D* startPnt, const Point3D* endPnt,
 }
 
 float RandFloat(float lo, float hi) {
-  const float u = static_cast<float>(std::rand()) * (1.0f / 2147483648.0f);
-  return lo + (hi - lo) * u;
+  // u in [0, 1) in double, so the top draws do not round up to 1; the result stays below hi.
+  const double u = static_cast<double>(std::rand()) / 2147483648.0;
+  const float r = static_cast<float>(lo + (static_cast<double>(hi) - lo) * u);
+  if (hi > lo && r >= hi) return std::nextafter(hi, lo);
+  return r;
 }
 
 void PrintPoint3D(const char* label, const Point3D* p) {

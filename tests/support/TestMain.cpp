@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(256, 256);
     glutCreateWindow("ferrovane-tests");
+    glutDisplayFunc([] {});  // freeglut refuses to process events for a window without one
     glutHideWindow();
     glutMainLoopEvent();
   }
