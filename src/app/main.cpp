@@ -15,11 +15,16 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "MenuMngr.h"
 #include "OSFileMngr.h"
+#include "SLIFParser.h"
+#include "SceneryMngr.h"
 #include "OSTimerUtils.h"
 #include "TextureMngr.h"
 #include "TrackMngr.h"
 #include "TransitionMngr.h"
+#include "VertexMngr.h"
+#include "XMLScanner.h"
 
 WindowSize gWindow = {1200, 800};
 int gFullScreen = 0;
@@ -32,6 +37,7 @@ int64_t gLabelTimerIndex = 2;
 const int64_t gLabelTimer[LABEL_TIMER_ROWS] = {-1, 60, 120, 240, 2000000000};
 float gAutoClipDist = 200.0f;
 char gLayoutName[LAYOUT_NAME_SIZE] = "";
+char gShownLayoutName[LAYOUT_NAME_SIZE] = "";
 int gViewMode = 0;
 
 // The projection's field angle (the table view's default until the views provide it) and
@@ -80,6 +86,12 @@ void InitOpenGL(int argc, char** argv) {
   glutDisplayFunc(DisplayFuncCall);
   glutReshapeFunc(HandleWindowResize);
   glutIdleFunc(IdleFunc);
+  InitPopupMenus();
+}
+
+void InitPopupMenus() {
+  CreateLayoutsMenu();
+  CreateSLIFsMenu();
 }
 
 void InitLoopTimer() { gLloopTimer = NewTimer(LOOP_TICK_SECONDS); }
@@ -140,7 +152,88 @@ void DisplayFuncCall() {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
   glEnable(GL_BLEND);
+  const int showLabels = LabelsVisible();
+  DrawTrackGeometry();
+  DrawTrackDynamic(showLabels);
+  SceneryDrawAll();
   glutSwapBuffers();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening layouts
+
+void InitMyModules() {
+  InitVertexMngr();
+  InitOSTimerUtils();
+  InitTransitionMngr();
+  InitTrackMngr(0);
+  InitSceneryMngr(3, 4, 5);
+  InitXMLScanner(0);
+  InitSLIFParser();
+}
+
+// A track plan that cannot be read ends the program: status 1, so the failure is not
+// reported as success.
+[[noreturn]] static void LayoutFailure(const char* what, const char* path) {
+  std::printf("ERROR: Could not %s '%s'\n", what, path);
+  std::printf("Please check your Ferrovane installation. Exiting...'\n");
+  std::exit(1);
+}
+
+// Opens and reads a track plan into the network and the terrain, then builds the track.
+static void ReadTrackPlan(const char* path) {
+  FILE* f = std::fopen(path, "r");
+  if (!f) LayoutFailure("load", path);
+  const int ok = ParseSLIFLayout(3, 4, 5, f);
+  std::fclose(f);
+  if (!ok) LayoutFailure("parse", path);
+  DefineTrackGeometry();
+}
+
+void OpenLayout(const char* folder) {
+  char path[FILE_PATH_MAX + 32];
+  std::snprintf(path, sizeof(path), "%s/Layout.slif", folder ? folder : "");
+  FILE* f = std::fopen(path, "r");
+  if (!f) LayoutFailure("load", path);
+  std::fclose(f);
+  LoadTrackConfig(folder);
+  ReadTrackPlan(path);
+  LoadSceneryConfig(folder);
+  LoadTrackConfig(folder);
+}
+
+void OpenSLIF(const char* path) { ReadTrackPlan(path ? path : ""); }
+
+// Views, help text and the upload of all six tables after a layout was read.
+static void FinishOpening() {
+  InitLoopTimer();
+  for (uint32_t t = 0; t < VERTEX_TABLE_CNT; t++) VertexMngrReload(t);
+}
+
+void OpenLayoutMenuCall(int i) {
+  char folder[FILE_PATH_MAX];
+  std::snprintf(folder, sizeof(folder), "%s", GetLayoutFolderPath(i));
+  InitMyModules();
+  OpenLayout(folder);
+  char name[FILE_PATH_MAX];
+  std::snprintf(name, sizeof(name), "%s", folder);
+  ConvPathToFileName(name);
+  std::snprintf(gLayoutName, sizeof(gLayoutName), "%.*s", LAYOUT_NAME_SIZE - 1, name);
+  std::snprintf(gShownLayoutName, sizeof(gShownLayoutName), "%s", gLayoutName);
+  FinishOpening();
+}
+
+void OpenSLIFMenuCall(int i) {
+  char path[FILE_PATH_MAX];
+  std::snprintf(path, sizeof(path), "%s", GetSLIFFilePath(i));
+#ifndef FERROVANE_KEEP_LAYOUT_NAME
+  std::snprintf(gLayoutName, sizeof(gLayoutName), "%s", GetSLIFName(i));
+#endif
+  // The second build shows the track plan's name without making it the layout name.
+  std::snprintf(gShownLayoutName, sizeof(gShownLayoutName), "%s", GetSLIFName(i));
+  InitMyModules();
+  OpenSLIF(path);
+  FinishOpening();
 }
 
 #ifndef FERROVANE_NO_ENTRY
@@ -153,7 +246,7 @@ int main(int argc, char** argv) {
   InitOpenGL(argc, argv);
   TextureMngrInit();
   TextureLoadAllFromFolder("Textures/");
-  InitLoopTimer();
+  OpenLayoutMenuCall(1);
   std::printf("Running trains...\n");
   glutMainLoop();
   return 0;

@@ -45,6 +45,21 @@ void HandleWindowResize(int w, int h);
 void AdjustClipping();
 // Starts the loop tick of 1/30 s.
 void InitLoopTimer();
+// Builds the popup menus and the lists behind them.
+void InitPopupMenus();
+// Empties every module's tables before a layout is loaded, in the modules' fixed order.
+void InitMyModules();
+// Reads a layout folder (ending with "/"): track plan, configurations, models. A track plan
+// that cannot be opened or read ends the program with status 1.
+void OpenLayout(const char* folder);
+// Reads a single track plan file as the layout.
+void OpenSLIF(const char* path);
+// "Open Layout" menu selection i: re-initialise, open, set up views, upload the geometry.
+void OpenLayoutMenuCall(int i);
+// "Open SLIF" menu selection i.
+void OpenSLIFMenuCall(int i);
+// The name the help text shows for the open layout or track plan.
+extern char gShownLayoutName[LAYOUT_NAME_SIZE];
 // Whether labels / the selected car are shown in this frame (label timer row vs. counters).
 int LabelsVisible();
 int SelectedCarVisible();
