@@ -87,6 +87,17 @@ SCENERY_CONFIG = ('<?xml version="1.0" encoding="UTF-8"?>\n<SceneryConfig>\n'
                   "  <DispMode>{mode}</DispMode>\n</SceneryConfig>\n")
 
 
+def train_config(trains):
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n<TrainCarConfig>\n<TrainList>\n']
+    for track_id, active, speed, exhaust, cars in trains:
+        out.append(f"  <Train><TrackID>{track_id}</TrackID><Active>{active}</Active>"
+                   f"<Speed>{speed}</Speed><ExhaustType>{exhaust}</ExhaustType>\n    <CarList>")
+        out.append("".join(f"<Car>{c}</Car>" for c in cars))
+        out.append("</CarList></Train>\n")
+    out.append("</TrainList>\n</TrainCarConfig>\n")
+    return "".join(out)
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", newline="\n") as f:
@@ -106,7 +117,13 @@ def main():
         write(os.path.join(folder, "Config", "TrackMngr.xml"), TRACK_CONFIG.format(shape=shape))
         write(os.path.join(folder, "Config", "SceneryMngr.xml"),
               SCENERY_CONFIG.format(color=color, mode=mode))
+        trains = [(1, 1, 0, "Steam", ["Caboose1", "BoxCar1", "BoxCar2", "FlatCar1", "Engine1_Red"])]
+        if siding:
+            trains.append((-3, 1, 0, "Steam", ["Caboose1", "BoxCar3", "BoxCar4", "Engine1_Blue"]))
+            trains.append((4, 0, 0, "Steam", ["BoxCar1", "Engine1_Yellow"]))
+        write(os.path.join(folder, "Config", "TrainCarMngr.xml"), train_config(trains))
     write(os.path.join(lib, "SLIF", "Oval.slif"), slif(2400, 1600, oval_pieces(False)))
+    write(os.path.join(lib, "Config", "TrainCarMngr.xml"), train_config([]))
     write(os.path.join(lib, "Config", "SceneryMngr.xml"),
           SCENERY_CONFIG.format(color="0.95,0.64,0.38,1", mode="SceneryValleyDry"))
 

@@ -10,6 +10,50 @@ FileDef gLayoutFileDefs[LAYOUT_LIST_MAX];
 int gLayoutFileCnt = 0;
 FileDef gSLIFFileDefs[SLIF_LIST_MAX];
 int gSLIFFileCnt = 0;
+char gMainMenu[MAIN_MENU_LINES][MAIN_MENU_LINE_SIZE];
+
+// The fixed lines of the help text; lines 1 and 2 are formatted with the two names.
+static const char* const kHelpLines[MAIN_MENU_LINES] = {
+    "Welcome to Ferrovane v0.7",
+    "[]  Current layout: '%s'",
+    "[]  Current View:   '%s'",
+    "",
+    "Basic Control Keys:",
+    "=======================================",
+    "   'H' - Hide/show this help text",
+    "   'P' - Pause (press any key to un-pause)",
+    "   'G' - Toggle Full Screen Mode",
+    "   [Cmd]+'Q' - Quit",
+    "Train & Turnout Control Keys:",
+    "=======================================",
+    "   '1','2','3' - Select train to control by its number",
+    "   '[' ']' - Decrease/increase throttle on selected train",
+    "   [Delete] or [Backspace]' - Cut throttle on selected train",
+    "   '\\' - Reverse the selected train (must first be stopped)",
+    "   'W' - Sound whistle of selected train",
+    "   'B' - Start/stop bell of selected train",
+    "   'T' then Number - Switch turnout with that number",
+    "   'c','C'- Choose train car, Change train car",
+    "View Control Keys:",
+    "=======================================",
+    "   [Spacebar] - Change view mode...",
+    "   [Home] - Change to the original table-view",
+    "   Arrows - Change view angle up/down/left/right",
+    "   'A' - Change left/right view angle 180 degrees",
+    "   '+' or [Page-up] - Move camera up or out",
+    "   '-' or [Page-down] - Move camera down or in",
+    "   'Z' - Zoom telephoto camera in/out",
+    "   'E','D','S','F' - Pan view forward/back/left/right",
+    "Mouse Controls:",
+    "=======================================",
+    "   Right-click to access layouts & preferences",
+    "   Drag to change viewing angles",
+    "   Drag with [Option] to move camera in and out",
+    "   Drag with [Shift] to change view focal point",
+    "   Double-click near edges to pan view",
+    "",
+    "",
+};
 
 // Appends "/" to text within size; 0 when it does not fit.
 static int AppendSlash(char* text, size_t size) {
@@ -51,4 +95,17 @@ const char* GetSLIFFilePath(int i) {
 
 const char* GetSLIFName(int i) {
   return (i >= 0 && i < SLIF_LIST_MAX) ? gSLIFFileDefs[i].name : "";
+}
+
+void SetGLMainMenu(const char* layoutName, const char* viewName) {
+  std::memset(gMainMenu, 0, sizeof(gMainMenu));
+  for (int i = 0; i < MAIN_MENU_LINES; i++) {
+    if (i == 1 || i == 2) {
+      // A long name is cut so the line keeps to its 63 characters.
+      std::snprintf(gMainMenu[i], MAIN_MENU_LINE_SIZE, kHelpLines[i],
+                    (i == 1 ? layoutName : viewName) ? (i == 1 ? layoutName : viewName) : "");
+    } else {
+      std::snprintf(gMainMenu[i], MAIN_MENU_LINE_SIZE, "%s", kHelpLines[i]);
+    }
+  }
 }

@@ -5,12 +5,15 @@
 #include "OSFileMngr.h"
 
 constexpr int LAYOUT_LIST_MAX = 128;
+constexpr int MAIN_MENU_LINES = 39;
+constexpr int MAIN_MENU_LINE_SIZE = 64;
 constexpr int SLIF_LIST_MAX = 128;
 
 extern FileDef gLayoutFileDefs[LAYOUT_LIST_MAX];
 extern int gLayoutFileCnt;
 extern FileDef gSLIFFileDefs[SLIF_LIST_MAX];
 extern int gSLIFFileCnt;
+extern char gMainMenu[MAIN_MENU_LINES][MAIN_MENU_LINE_SIZE];
 
 // Lists the library's "Layouts" folder for ".layout" folders; their paths end with "/".
 void CreateLayoutsMenu();
@@ -22,3 +25,5 @@ const char* GetLayoutFolderPath(int i);
 const char* GetSLIFFilePath(int i);
 // Name of SLIF file i without ".slif"; "" for an index without an entry.
 const char* GetSLIFName(int i);
+// Rebuilds the help text with the layout's name and the view mode's display name.
+void SetGLMainMenu(const char* layoutName, const char* viewName);

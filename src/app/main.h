@@ -13,6 +13,12 @@ struct WindowSize {
 };
 
 constexpr int LAYOUT_NAME_SIZE = 256;
+
+// The left mouse button: held, and the time of the last press (seconds).
+struct ClickState {
+  int32_t down;
+  float lastClick;
+};
 constexpr int LABEL_TIMER_ROWS = 5;
 constexpr float LOOP_TICK_SECONDS = 1.0f / 30.0f;
 
@@ -28,6 +34,7 @@ extern const int64_t gLabelTimer[LABEL_TIMER_ROWS];
 extern float gAutoClipDist;
 extern char gLayoutName[LAYOUT_NAME_SIZE];
 extern int gViewMode;
+extern ClickState gMouse;
 
 // glutInit, display mode, window, lighting and callbacks.
 void InitOpenGL(int argc, char** argv);
@@ -58,8 +65,8 @@ void OpenSLIF(const char* path);
 void OpenLayoutMenuCall(int i);
 // "Open SLIF" menu selection i.
 void OpenSLIFMenuCall(int i);
-// The name the help text shows for the open layout or track plan.
-extern char gShownLayoutName[LAYOUT_NAME_SIZE];
+// Sets the loop sounds from the camera's distance to the trains; every fifth frame.
+void UpdateTrainSounds();
 // Whether labels / the selected car are shown in this frame (label timer row vs. counters).
 int LabelsVisible();
 int SelectedCarVisible();
