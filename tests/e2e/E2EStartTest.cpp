@@ -1,0 +1,66 @@
+// The real program at start-up: its greeting, the layout it opens, the failure exits of a
+// library without layouts or with a broken track plan, and what the first picture shows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "E2ESupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char kGreeting[] = "Welcome to Ferrovane v0.7\nInitializing...\n";
+
+}  // namespace
+
+TEST(ProgramStart, WithoutLayoutsItSaysSoAndFails) {
+  const std::string install = E2EMakeInstall();
+  WriteFile(install + "Ferrovane-Library/Config/SceneryMngr.xml",
+            "<SceneryConfig><DispMode>SceneryTable</DispMode></SceneryConfig>");
+  const RunResult r = E2ERun(install, 20.0);
+  ASSERT_TRUE(r.exited) << r.out;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind(kGreeting, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("WARNING: GetFileDefList() could not read from '" + install +
+                       "Ferrovane-Library/Layouts'"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ERROR: Could not load '/Layout.slif'\n"
+                       "Please check your Ferrovane installation. Exiting...'\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Running trains..."), std::string::npos);
+  RemoveTree(install);
+}
+
+TEST(ProgramStart, BrokenTrackPlanIsReportedAndFails) {
+  const std::string install = E2EMakeInstall();
+  const std::string lib = install + "Ferrovane-Library/";
+  WriteFile(lib + "Layouts/A.layout/Layout.slif", "<?xml?><SimpleLayoutInterchangeFormat>");
+  WriteFile(lib + "Layouts/B.layout/Layout.slif",
+            "<?xml?><SimpleLayoutInterchangeFormat><Track><ID>1</ID><CurvedTrack>"
+            "</StraightTrack></Track></SimpleLayoutInterchangeFormat>");
+  const RunResult r = E2ERun(install, 20.0);
+  ASSERT_TRUE(r.exited) << r.out;
+  EXPECT_EQ(r.status, 1);
+  // The second layout in name order is the one opened.
+  EXPECT_NE(r.out.find("ParseSection() failed.\nParseTrack() failed.\nParseSLIFLayout() failed.\n"
+                       "ERROR: Could not parse '" + lib + "Layouts/B.layout//Layout.slif'\n"
+                       "Please check your Ferrovane installation. Exiting...'\n"),
+            std::string::npos)
+      << r.out;
+  RemoveTree(install);
+}
+
+TEST(ProgramStart, ShippedLibraryOpensAndRuns) {
+  const std::string install = E2EMakeInstall();
+  E2ECopyShippedLibrary(install);
+  const RunResult r = E2ERun(install, 6.0);
+  EXPECT_FALSE(r.exited) << "status " << r.status << "\n" << r.out;
+  EXPECT_EQ(r.out.rfind(kGreeting, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("Running trains...\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
+  ASSERT_TRUE(r.shot.Valid());
+  RemoveTree(install);
+}

@@ -1,0 +1,103 @@
+#include "E2ESupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+double Screenshot::ShareNear(int x0, int y0, int x1, int y1, int r, int g, int b, int tol) const {
+  long hit = 0, all = 0;
+  for (int y = y0; y < y1 && y < height; y++) {
+    for (int x = x0; x < x1 && x < width; x++) {
+      const unsigned char* p = At(x, y);
+      all++;
+      if (std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol) hit++;
+    }
+  }
+  return all ? static_cast<double>(hit) / all : 0.0;
+}
+
+int Screenshot::ColourCount(int x0, int y0, int x1, int y1) const {
+  std::set<int> colours;
+  for (int y = y0; y < y1 && y < height; y++) {
+    for (int x = x0; x < x1 && x < width; x++) {
+      const unsigned char* p = At(x, y);
+      colours.insert(((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4));
+    }
+  }
+  return static_cast<int>(colours.size());
+}
+
+std::string E2EMakeInstall() {
+  const std::string dir = MakeTempFolder();
+  fs::copy_file(FERROVANE_BINARY, dir + "Ferrovane");
+  fs::permissions(dir + "Ferrovane", fs::perms::owner_all);
+  return dir;
+}
+
+void E2ECopyShippedLibrary(const std::string& install) {
+  fs::copy(FERROVANE_LIBRARY_SOURCE, install + "Ferrovane-Library", fs::copy_options::recursive);
+}
+
+// Reads a binary PPM (P6) file.
+static Screenshot ReadPPM(const std::string& path) {
+  Screenshot s;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> s.width >> s.height >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || s.width <= 0 || s.height <= 0) return Screenshot{};
+  s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
+  in.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
+  if (!in) return Screenshot{};
+  return s;
+}
+
+RunResult E2ERun(const std::string& install, double seconds) {
+  RunResult r;
+  const std::string outPath = install + "stdout.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(fd);
+    const std::string bin = install + "Ferrovane";
+    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      r.exited = true;
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!r.exited) {
+    const std::string shot = install + "shot.ppm";
+    const std::string cmd = "import -window root -depth 8 ppm:" + shot + " 2>/dev/null";
+    if (std::system(cmd.c_str()) == 0) r.shot = ReadPPM(shot);
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  std::ifstream in(outPath);
+  r.out.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return r;
+}
