@@ -204,7 +204,7 @@ int32_t NewPolyGroupHexBlock(uint32_t table, uint32_t tidEnds, uint32_t tidSides
   NewPolygonQuad(table, b3, a3, b5, a5, tidTop, clrTop, 1.0f, 1.0f);     // roof, y1 half
   NewPolygonQuad(table, a2, b2, a5, b5, tidTop, clrTop, 1.0f, 1.0f);     // roof, y0 half
   NewPolygonQuad(table, b1, a1, b3, a3, tidSides, clrSides, 1.0f, 1.0f); // side at y1
-  NewPolygonQuad(table, a0, b0, b2, a2, tidSides, clrSides, 1.0f, 1.0f); // side at y0
+  NewPolygonQuad(table, a0, b0, a2, b2, tidSides, clrSides, 1.0f, 1.0f); // side at y0
   NewPolygonQuad(table, a1, b1, a4, b4, tidTop, clrTop, 1.0f, 1.0f);     // floor, y1 half
   NewPolygonQuad(table, b0, a0, b4, a4, tidTop, clrTop, 1.0f, 1.0f);     // floor, y0 half
   NewPolygonHex(table, b0, b1, b2, b3, b4, b5, tidEnds, clrEnds);        // end at x1

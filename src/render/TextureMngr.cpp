@@ -106,6 +106,6 @@ void TextureLoadAllFromFolder(const char* folder) {
 }
 
 uint32_t TextureGetTIDByPath(const char* relPath) {
-  const int i = GetFileDefIndex(gTexFile, TEXTURE_MAX, relPath, nullptr);
+  const int i = GetFileDefIndex(gTexFile, gTextureFileCnt, relPath, nullptr);
   return i >= 0 ? gTexID[i] : gTexID[0];
 }
