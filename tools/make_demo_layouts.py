@@ -74,10 +74,11 @@ def oval_pieces(siding):
 
 
 def hills(x, y):
-    # Flat under the track, rising towards the table's edges.
-    dx = max(0.0, abs(x - 1200) - 1000)
-    dy = max(0.0, abs(y - 800) - 650)
-    return 0.6 * (dx + dy) + 25 * math.sin(x / 170.0) * math.sin(y / 130.0) * (dx + dy > 0)
+    # Gentle hollows under the track, hills rising at the table's edges.
+    dx = max(0.0, abs(x - 1200) - 1120)
+    dy = max(0.0, abs(y - 800) - 720)
+    hollow = 6.0 * (math.sin(x / 170.0) * math.sin(y / 130.0) - 1.0)
+    return 3.0 * (dx + dy) + hollow
 
 
 TRACK_CONFIG = ('<?xml version="1.0" encoding="UTF-8"?>\n<TrackConfig>\n'

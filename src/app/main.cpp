@@ -17,13 +17,18 @@
 
 #include "MenuMngr.h"
 #include "OSFileMngr.h"
+#include "SmokeMngr.h"
+#include "SoundMngr.h"
 #include "SLIFParser.h"
 #include "SceneryMngr.h"
 #include "OSTimerUtils.h"
 #include "TextureMngr.h"
 #include "TrackMngr.h"
+#include "TrainCarMngr.h"
 #include "TransitionMngr.h"
 #include "VertexMngr.h"
+#include "Views.h"
+#include "WheelMngr.h"
 #include "XMLScanner.h"
 
 WindowSize gWindow = {1200, 800};
@@ -37,12 +42,10 @@ int64_t gLabelTimerIndex = 2;
 const int64_t gLabelTimer[LABEL_TIMER_ROWS] = {-1, 60, 120, 240, 2000000000};
 float gAutoClipDist = 200.0f;
 char gLayoutName[LAYOUT_NAME_SIZE] = "";
-char gShownLayoutName[LAYOUT_NAME_SIZE] = "";
 int gViewMode = 0;
+ClickState gMouse = {0, 0.0f};
 
-// The projection's field angle (the table view's default until the views provide it) and
-// layout size (a default while no layout is open).
-static float CurrentFieldAngle() { return 50.0f; }
+// The layout size that sets the far plane (a default while no layout is open).
 static float CurrentLayoutSize() { return GetLayoutSize() > 0.0f ? GetLayoutSize() : 1200.0f; }
 
 // The longest nap between two polls of the loop timer, in microseconds: short enough that
@@ -97,7 +100,7 @@ void InitPopupMenus() {
 void InitLoopTimer() { gLloopTimer = NewTimer(LOOP_TICK_SECONDS); }
 
 void AdjustClipping() {
-  const float fieldAng = CurrentFieldAngle();
+  const float fieldAng = ViewFieldAngle();
   const float nearPlane = 50.0f * gAutoClipDist / fieldAng;
   const float farPlane = 4.0f * CurrentLayoutSize();
   const float aspect = gWindow.height > 0
@@ -128,6 +131,7 @@ void IdleFunc() {
   }
   UpdateTransFloats();
   StartTimer(gLloopTimer);
+  if (!gPauseMode) UpdateTrains();
   glutPostRedisplay();
 }
 
@@ -141,21 +145,50 @@ int LabelsVisible() { return LabelTimerFrames() > gLabelTimerCnt ? 1 : 0; }
 
 int SelectedCarVisible() { return LabelTimerFrames() > gSelCarTimerCnt ? 1 : 0; }
 
+void UpdateTrainSounds() {
+  const Point3D cam = ViewCameraPnt();
+  float trackGain = 0.0f, bellGain = 0.0f;
+  for (int t = 0; t < TRAIN_MAX; t++) {
+    const Point3D front = *GetTrainFrontPnt(t);
+    const Point3D back = *GetTrainBackPnt(t);
+    Point3D mid = back;
+    AveragePoint(&mid, &front);
+    const float speed = GetTrainSpeed(t);
+    const float dFront = DistPointToPoint(&cam, &front);
+    const float engineGain = 200.0f / dFront;
+    SoundSetEngineLoopSpecs(t, speed / 12.5f, TrainIsActive(t) ? engineGain : 0.0f);
+    if (t == CurrentTrain()) SoundSetWhistleSpecs(engineGain);
+    trackGain += 5.0f * speed / DistPointToPoint(&cam, &mid) +
+                 4.0f * speed / DistPointToPoint(&cam, &back);
+    if (TrainBellOn(t)) bellGain += 1.0f / dFront;
+  }
+  SoundSetTrackLoopSpecs(trackGain);
+  SoundSetBellLoopSpecs(bellGain * 100.0f);
+}
+
 void DisplayFuncCall() {
   static const GLfloat lightPos[] = {0.2f, 0.1f, 1.0f, 0.0f};
   gLabelTimerCnt++;
   gSelCarTimerCnt++;
   gFrameCnt++;
   AdjustClipping();
+  if (gFrameCnt % 5 == 0) UpdateTrainSounds();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  SetViewMatrix();
   glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
   glEnable(GL_BLEND);
   const int showLabels = LabelsVisible();
+  const int showSelCar = SelectedCarVisible();
   DrawTrackGeometry();
   DrawTrackDynamic(showLabels);
+  DrawTrains(2, CurrentTrain(), showLabels, showSelCar);
   SceneryDrawAll();
+  for (int t = 0; t < TRAIN_MAX; t++) {
+    SmokeTrailSetPos(t, GetTrainFunnelPnt(t), GetTrainSpeed(t) > 1.0f ? 1 : 0);
+  }
+  SmokeMngrDraw(GetTransFloat(gTrans.hAng) + GetTransFloat(gTrans.tAng), GetTransFloat(gTrans.vAng));
   glutSwapBuffers();
 }
 
@@ -167,6 +200,9 @@ void InitMyModules() {
   InitOSTimerUtils();
   InitTransitionMngr();
   InitTrackMngr(0);
+  InitWheelMngr();
+  SmokeMngrInit(5);
+  InitTrainCarMngr(2);
   InitSceneryMngr(3, 4, 5);
   InitXMLScanner(0);
   InitSLIFParser();
@@ -199,14 +235,16 @@ void OpenLayout(const char* folder) {
   LoadTrackConfig(folder);
   ReadTrackPlan(path);
   LoadSceneryConfig(folder);
+  LoadTrainCarConfig(folder);
   LoadTrackConfig(folder);
 }
 
 void OpenSLIF(const char* path) { ReadTrackPlan(path ? path : ""); }
 
 // Views, help text and the upload of all six tables after a layout was read.
-static void FinishOpening() {
-  InitLoopTimer();
+static void FinishOpening(const char* shownName) {
+  InitViews();
+  SetGLMainMenu(shownName, gViewModeNames[gViewMode]);
   for (uint32_t t = 0; t < VERTEX_TABLE_CNT; t++) VertexMngrReload(t);
 }
 
@@ -219,8 +257,7 @@ void OpenLayoutMenuCall(int i) {
   std::snprintf(name, sizeof(name), "%s", folder);
   ConvPathToFileName(name);
   std::snprintf(gLayoutName, sizeof(gLayoutName), "%.*s", LAYOUT_NAME_SIZE - 1, name);
-  std::snprintf(gShownLayoutName, sizeof(gShownLayoutName), "%s", gLayoutName);
-  FinishOpening();
+  FinishOpening(gLayoutName);
 }
 
 void OpenSLIFMenuCall(int i) {
@@ -229,11 +266,12 @@ void OpenSLIFMenuCall(int i) {
 #ifndef FERROVANE_KEEP_LAYOUT_NAME
   std::snprintf(gLayoutName, sizeof(gLayoutName), "%s", GetSLIFName(i));
 #endif
-  // The second build shows the track plan's name without making it the layout name.
-  std::snprintf(gShownLayoutName, sizeof(gShownLayoutName), "%s", GetSLIFName(i));
+  char name[FILE_NAME_MAX];
+  std::snprintf(name, sizeof(name), "%s", GetSLIFName(i));
   InitMyModules();
   OpenSLIF(path);
-  FinishOpening();
+  // The second build shows the track plan's name without making it the layout name.
+  FinishOpening(name);
 }
 
 #ifndef FERROVANE_NO_ENTRY
@@ -246,6 +284,7 @@ int main(int argc, char** argv) {
   InitOpenGL(argc, argv);
   TextureMngrInit();
   TextureLoadAllFromFolder("Textures/");
+  InitSoundMngr(GetLibPath());
   OpenLayoutMenuCall(1);
   std::printf("Running trains...\n");
   glutMainLoop();
