@@ -3,8 +3,16 @@
 // when it fits; one that does not fit is left out of the list with a "WARNING:" line.
 #include "MenuMngr.h"
 
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <cstring>
+
+#include "Input.h"
+#include "SceneryMngr.h"
+#include "TrainCarMngr.h"
+#include "main.h"
 
 FileDef gLayoutFileDefs[LAYOUT_LIST_MAX];
 int gLayoutFileCnt = 0;
@@ -64,7 +72,7 @@ static int AppendSlash(char* text, size_t size) {
   return 1;
 }
 
-void CreateLayoutsMenu() {
+void CreateLayoutsMenu(void (*callback)(int)) {
   std::memset(gLayoutFileDefs, 0, sizeof(gLayoutFileDefs));
   const int n = GetFileDefList(gLayoutFileDefs, 0, LAYOUT_LIST_MAX, GetLibPath(), "Layouts", ".layout");
   int kept = 0;
@@ -78,11 +86,17 @@ void CreateLayoutsMenu() {
   }
   for (int i = kept; i < n; i++) std::memset(&gLayoutFileDefs[i], 0, sizeof(FileDef));
   gLayoutFileCnt = kept;
+  if (!callback) return;
+  gLayoutsMID = glutCreateMenu(callback);
+  for (int i = 0; i < gLayoutFileCnt; i++) glutAddMenuEntry(gLayoutFileDefs[i].name, i);
 }
 
-void CreateSLIFsMenu() {
+void CreateSLIFsMenu(void (*callback)(int)) {
   std::memset(gSLIFFileDefs, 0, sizeof(gSLIFFileDefs));
   gSLIFFileCnt = GetFileDefList(gSLIFFileDefs, 0, SLIF_LIST_MAX, GetLibPath(), "SLIF", ".slif");
+  if (!callback) return;
+  gSLIFsMID = glutCreateMenu(callback);
+  for (int i = 0; i < gSLIFFileCnt; i++) glutAddMenuEntry(gSLIFFileDefs[i].name, i);
 }
 
 const char* GetLayoutFolderPath(int i) {
@@ -108,4 +122,257 @@ void SetGLMainMenu(const char* layoutName, const char* viewName) {
       std::snprintf(gMainMenu[i], MAIN_MENU_LINE_SIZE, "%s", kHelpLines[i]);
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Popup menus
+
+int gDisplayStatusMID = 0, gKeyboardStatusMID = 0, gSceneryColorsMID = 0, gSceneryTexturesMID = 0,
+    gWaterTexturesMID = 0, gTrainMomentumMID = 0, gLabelTimerMID = 0, gTextColorsMID = 0,
+    gPreferencesMID = 0, gLayoutsMID = 0, gSLIFsMID = 0, gMainMID = 0;
+
+// A menu whose entries are the texts given, valued by row.
+static int MenuWithEntries(void (*callback)(int), const char* const* entries, int count) {
+  const int id = glutCreateMenu(callback);
+  for (int i = 0; i < count; i++) glutAddMenuEntry(entries[i], i);
+  return id;
+}
+
+void CreateDisplayStatusMenu(void (*callback)(int)) {
+  static const char* const entries[] = {
+      "Scenery - Table",        "Scenery - Plane",          "Scenery - Ocean",
+      "Scenery - Valley Dry",   "Scenery - Valley & Lake",  "Scenery - Crater",
+      "Show Billboard - Yes/No", "Darken Slopes - Yes/No"};
+  gDisplayStatusMID = MenuWithEntries(callback, entries, 8);
+}
+
+void CreateKeyboardStatusMenu(void (*callback)(int)) {
+  static const char* const entries[] = {"Reverse Left/Right Arrows", "Reverse Up/Down Arrows",
+                                        "Reverse '+' and '-' Keys",
+                                        "Reverse Page-Up/Page-Down Keys"};
+  gKeyboardStatusMID = MenuWithEntries(callback, entries, 4);
+}
+
+void CreateSceneryColorsMenu(void (*callback)(int)) {
+  static const char* const entries[] = {"Green Grass", "Orange Sand", "Brown Dirt", "White Snow",
+                                        "Gray Silt"};
+  gSceneryColorsMID = MenuWithEntries(callback, entries, 5);
+}
+
+void CreateSceneryTexturesMenu(void (*callback)(int)) {
+  static const char* const entries[] = {"Texture 1", "Texture 2", "Texture 3", "Texture 4",
+                                        "Texture 5"};
+  gSceneryTexturesMID = MenuWithEntries(callback, entries, 5);
+}
+
+void CreateWaterTexturesMenu(void (*callback)(int)) {
+  static const char* const entries[] = {"Texture 1", "Texture 2", "Texture 3"};
+  gWaterTexturesMID = MenuWithEntries(callback, entries, 3);
+}
+
+void CreateTrainMomentumMenu(void (*callback)(int)) {
+  static const char* const entries[] = {"Low", "Medium", "High"};
+  gTrainMomentumMID = MenuWithEntries(callback, entries, 3);
+}
+
+void CreateLabelTimerMenu(void (*callback)(int)) {
+  static const char* const entries[] = {"Always-Off", "Short", "Medium", "Long", "Always-On"};
+  gLabelTimerMID = MenuWithEntries(callback, entries, 5);
+}
+
+void CreateTextColorsMenu(void (*callback)(int)) {
+  static const char* const entries[] = {"White", "Black", "Gray", "Blue"};
+  gTextColorsMID = MenuWithEntries(callback, entries, 4);
+}
+
+void CreatePreferencesMenu(void (*callback)(int)) {
+  gPreferencesMID = glutCreateMenu(callback);
+  glutAddSubMenu("Scenery Color", gSceneryColorsMID);
+  glutAddSubMenu("Scenery Texture", gSceneryTexturesMID);
+  glutAddSubMenu("Water Texture", gWaterTexturesMID);
+  glutAddSubMenu("Text Color", gTextColorsMID);
+  glutAddSubMenu("Display", gDisplayStatusMID);
+  glutAddSubMenu("Keyboard", gKeyboardStatusMID);
+  glutAddSubMenu("Train Momentum", gTrainMomentumMID);
+  glutAddSubMenu("Label Timer", gLabelTimerMID);
+}
+
+void CreateMainMenu(void (*callback)(int)) {
+  gMainMID = glutCreateMenu(callback);
+  glutAddSubMenu("Open Layout", gLayoutsMID);
+  glutAddSubMenu("Preferences", gPreferencesMID);
+  if (gSLIFFileCnt > 0) glutAddSubMenu("Open SLIF", gSLIFsMID);
+  glutAttachMenu(GLUT_RIGHT_BUTTON);
+}
+
+void DisplayStatusMenuCal(int value) {
+  if (value >= 0 && value <= 5) {
+    ScenerySetMode(value);
+  } else if (value == 6) {
+    SceneryToggleDrawBillbaord();
+  } else if (value == 7) {
+    SceneryToggleDarkenSlopes();
+  }
+}
+
+void KeyboardStatusMenuCal(int value) {
+  switch (value) {
+    case 0: gKeyboard.leftRightSign = -gKeyboard.leftRightSign; break;
+    case 1: gKeyboard.upDownSign = -gKeyboard.upDownSign; break;
+    case 2: gKeyboard.reversePlusMinus = !gKeyboard.reversePlusMinus; break;
+    case 3: gKeyboard.reversePage = !gKeyboard.reversePage; break;
+    default: break;
+  }
+}
+
+void SceneryColorsMenuCall(int value) {
+  static const float* const colors[] = {GRASS, SAND, DIRT, SNOW, SILT};
+  if (value >= 0 && value < 5) ScenerySetColor(colors[value]);
+}
+
+void SceneryTexturesMenuCall(int value) { ScenerySetGroundTexture(value); }
+void WaterTexturesMenuCall(int value) { ScenerySetWaterTexture(value); }
+
+void TrainMomentumMenuCall(int value) {
+  if (value >= 0 && value <= 2) TrainAdjustAcceleration(2 - value);
+}
+
+void LabelTimerMenuCall(int value) {
+  if (value >= 0 && value < LABEL_TIMER_ROWS) gLabelTimerIndex = value;
+}
+
+void TextColorsMenuCall(int value) {
+  if (value >= 0 && value < TEXT_COLOR_CNT) gTextColorIndex = value;
+}
+
+void PreferencesMenuCall(int value) { (void)value; }
+void MainMenuCall(int value) { (void)value; }
+
+// ---------------------------------------------------------------------------------------------
+// On-screen text
+
+const float gTextColor[TEXT_COLOR_CNT][3] = {
+    {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.6f, 0.6f, 0.6f}, {0.1f, 0.1f, 0.7f}};
+int gTextColorIndex = 0;
+float gTextX = 0.0f, gTextY = 0.0f, gTextXOffset = 0.0f, gTextYOffset = 0.0f;
+void* gFont = GLUT_BITMAP_HELVETICA_10;
+int gVP[4] = {0, 0, 0, 0};
+int gMatrixMode = GL_MODELVIEW;
+int gWindowHgt = 0;
+
+void DrawGLTextBegin(int w, int h) {
+  glGetIntegerv(GL_VIEWPORT, gVP);
+  glViewport(0, 0, w, h);
+  gWindowHgt = h;
+  glGetIntegerv(GL_MATRIX_MODE, &gMatrixMode);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  const float fw = w > 0 ? static_cast<float>(w) : 1.0f;
+  const float fh = h > 0 ? static_cast<float>(h) : 1.0f;
+  glScalef(2.0f / fw, -2.0f / fh, 1.0f);
+  glTranslatef(-fw / 2.0f, -fh / 2.0f, 0.0f);
+  glDisable(GL_LIGHTING);
+  const int row = (gTextColorIndex >= 0 && gTextColorIndex < TEXT_COLOR_CNT) ? gTextColorIndex : 0;
+  glColor3fv(gTextColor[row]);
+}
+
+void DrawGLTextEnd() {
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(static_cast<GLenum>(gMatrixMode));
+  glViewport(gVP[0], gVP[1], gVP[2], gVP[3]);
+  glEnable(GL_LIGHTING);
+}
+
+// One line at the cursor, then the cursor moves on by the offsets.
+static void DrawTextLine(const char* text) {
+  glRasterPos2f(gTextX, gTextY);
+  for (const char* c = text; *c; c++) glutBitmapCharacter(gFont, static_cast<unsigned char>(*c));
+  gTextX += gTextXOffset;
+  gTextY += gTextYOffset;
+}
+
+void DrawGLMainMenu() {
+  static const int kColumnX[4] = {10, 310, 610, 910};
+  static const int kFirst[4] = {0, 10, 20, 30};
+  static const int kLast[4] = {9, 19, 29, 37};
+  for (int col = 0; col < 4; col++) {
+    gTextX = static_cast<float>(kColumnX[col]);
+    gTextY = 13.0f;
+    gTextXOffset = 0.0f;
+    gTextYOffset = 13.0f;
+    for (int line = kFirst[col]; line <= kLast[col]; line++) {
+      const int heading = line == 0 || line == 4 || line == 10 || line == 20 || line == 30;
+      gFont = heading ? GLUT_BITMAP_HELVETICA_12 : GLUT_BITMAP_HELVETICA_10;
+      DrawTextLine(gMainMenu[line]);
+    }
+  }
+}
+
+void DrawGLViewMenu() {
+  static const char* const lines[] = {
+      "Select View Mode:",         "   '1' - Manual Table View", "   '2' - Helicopter Chase View",
+      "   '3' - Motion Match View", "   '4' - Rail Fan View",     "   '5' - Engine Rider View",
+      "   '6' - Caboose Rider View"};
+  gTextX = 610.0f;
+  gTextY = 13.0f;
+  gTextXOffset = 0.0f;
+  gTextYOffset = 13.0f;
+  gFont = GLUT_BITMAP_HELVETICA_10;
+  for (const char* line : lines) DrawTextLine(line);
+}
+
+int TextBarLength(float v) {
+  const float r = v + 0.5f;
+  if (!(r >= 0.0f)) return 0;
+  if (r >= 31.0f) return 30;
+  const int n = static_cast<int>(r);
+  return n > 30 ? 30 : n;
+}
+
+void DrawGLTrainSpeeds(int n, const float* speeds, const float* targets) {
+  if (!speeds || !targets) return;
+  gFont = GLUT_BITMAP_8_BY_13;
+  gTextX = 10.0f;
+  gTextY = static_cast<float>(gWindowHgt - 20);
+  gTextXOffset = 0.0f;
+  gTextYOffset = -13.0f;
+  for (int k = n; k >= 1; k--) {
+    char bar[32];
+    char line[48];
+    const int s = TextBarLength(speeds[k - 1]);
+    std::memset(bar, '|', static_cast<size_t>(s));
+    bar[s] = '\0';
+    std::snprintf(line, sizeof(line), "  %1d: %s", k, bar);
+    DrawTextLine(line);
+    const int t = TextBarLength(targets[k - 1]);
+    std::memset(bar, '_', static_cast<size_t>(t));
+    bar[t] = '\0';
+    std::snprintf(line, sizeof(line), "     %s", bar);
+    DrawTextLine(line);
+  }
+}
+
+void DrawScreenText() {
+  DrawGLTextBegin(gWindow.width, gWindow.height);
+  if (gShowHelp) {
+    if (gViewSelectMode) {
+      DrawGLViewMenu();
+    } else {
+      DrawGLMainMenu();
+    }
+  }
+  float speeds[TRAIN_MAX], targets[TRAIN_MAX];
+  for (int t = 0; t < TRAIN_MAX; t++) {
+    speeds[t] = GetTrainSpeed(t);
+    targets[t] = GetTrainSpeedTarget(t);
+  }
+  DrawGLTrainSpeeds(TRAIN_MAX, speeds, targets);
+  DrawGLTextEnd();
 }

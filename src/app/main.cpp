@@ -15,6 +15,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "Input.h"
 #include "MenuMngr.h"
 #include "OSFileMngr.h"
 #include "SmokeMngr.h"
@@ -88,13 +89,27 @@ void InitOpenGL(int argc, char** argv) {
   InitLighting();
   glutDisplayFunc(DisplayFuncCall);
   glutReshapeFunc(HandleWindowResize);
+  glutKeyboardFunc(HandleKeyboardRegular);
+  glutSpecialFunc(HandleKeyboardSpecial);
   glutIdleFunc(IdleFunc);
+  glutMouseFunc(HandleMouseClicks);
+  glutMotionFunc(HandleMouseDrags);
   InitPopupMenus();
 }
 
 void InitPopupMenus() {
-  CreateLayoutsMenu();
-  CreateSLIFsMenu();
+  CreateDisplayStatusMenu(DisplayStatusMenuCal);
+  CreateKeyboardStatusMenu(KeyboardStatusMenuCal);
+  CreateSceneryColorsMenu(SceneryColorsMenuCall);
+  CreateSceneryTexturesMenu(SceneryTexturesMenuCall);
+  CreateWaterTexturesMenu(WaterTexturesMenuCall);
+  CreateTrainMomentumMenu(TrainMomentumMenuCall);
+  CreateLabelTimerMenu(LabelTimerMenuCall);
+  CreateTextColorsMenu(TextColorsMenuCall);
+  CreatePreferencesMenu(PreferencesMenuCall);
+  CreateLayoutsMenu(OpenLayoutMenuCall);
+  CreateSLIFsMenu(OpenSLIFMenuCall);
+  CreateMainMenu(MainMenuCall);
 }
 
 void InitLoopTimer() { gLloopTimer = NewTimer(LOOP_TICK_SECONDS); }
@@ -183,6 +198,7 @@ void DisplayFuncCall() {
   const int showSelCar = SelectedCarVisible();
   DrawTrackGeometry();
   DrawTrackDynamic(showLabels);
+  DrawScreenText();
   DrawTrains(2, CurrentTrain(), showLabels, showSelCar);
   SceneryDrawAll();
   for (int t = 0; t < TRAIN_MAX; t++) {
