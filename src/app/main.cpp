@@ -17,6 +17,7 @@
 
 #include "Input.h"
 #include "MenuMngr.h"
+#include "ModelMngr.h"
 #include "OSFileMngr.h"
 #include "SmokeMngr.h"
 #include "SoundMngr.h"
@@ -200,6 +201,7 @@ void DisplayFuncCall() {
   DrawTrackDynamic(showLabels);
   DrawScreenText();
   DrawTrains(2, CurrentTrain(), showLabels, showSelCar);
+  ModelMngrDraw(1);
   SceneryDrawAll();
   for (int t = 0; t < TRAIN_MAX; t++) {
     SmokeTrailSetPos(t, GetTrainFunnelPnt(t), GetTrainSpeed(t) > 1.0f ? 1 : 0);
@@ -222,6 +224,7 @@ void InitMyModules() {
   InitSceneryMngr(3, 4, 5);
   InitXMLScanner(0);
   InitSLIFParser();
+  ModelMngrInit(1);
 }
 
 // A track plan that cannot be read ends the program: status 1, so the failure is not
@@ -253,6 +256,7 @@ void OpenLayout(const char* folder) {
   LoadSceneryConfig(folder);
   LoadTrainCarConfig(folder);
   LoadTrackConfig(folder);
+  ModelLoadAllForLayout(folder);
 }
 
 void OpenSLIF(const char* path) { ReadTrackPlan(path ? path : ""); }
