@@ -238,8 +238,9 @@ void BranchSetPathPoints(Point3D* points, const Point3D* point, Segment* segment
   float prev = 0.0f;
   for (int k = 1; k < BRANCH_PATH_PNTS; k++) {
     float d = prev + 30.0f;
-    // Bounded walk: a ring of zero-length segments cannot hold it.
-    for (int steps = 0; d > cur->len && next && steps <= gSegmentCnt; steps++) {
+    // A ring of segments without length cannot hold the walk.
+    for (int idle = 0; d > cur->len && next && idle <= gSegmentCnt;) {
+      idle = cur->len > 0.0f ? 0 : idle + 1;
       d -= cur->len;
       cur = next;
       if (VectorsAreSimilar(&cur->dir, &dir)) {

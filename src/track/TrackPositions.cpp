@@ -6,6 +6,7 @@
 // passed, bounded by the number of segments.
 #include "TrackMngr.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,12 +71,15 @@ void PositionMoveToTrack(Position* pos, int trackID, int reverse) {
 }
 
 int PositionMove(Position* pos, float distance) {
-  if (!pos || !pos->seg) return 0;
+  if (!pos || !pos->seg || !std::isfinite(distance)) return 0;
   float d = pos->dist + distance;
   int onTrack = 1;
-  for (int steps = 0; d > pos->seg->len; steps++) {
+  // A ring of segments without length would never use the distance up.
+  int idleSteps = 0;
+  while (d > pos->seg->len) {
     Segment* n = pos->next;
-    if (!n || steps > gSegmentCnt) {
+    idleSteps = pos->seg->len > 0.0f ? 0 : idleSteps + 1;
+    if (!n || idleSteps > gSegmentCnt) {
       onTrack = 0;
       break;
     }
