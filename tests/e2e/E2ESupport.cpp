@@ -101,3 +101,90 @@ RunResult E2ERun(const std::string& install, double seconds) {
   r.out.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return r;
 }
+
+void E2ESleep(double seconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+}
+
+static std::string CommandOutput(const std::string& cmd) {
+  std::string out;
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return out;
+  char buf[256];
+  while (fgets(buf, sizeof(buf), f)) out += buf;
+  pclose(f);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+bool E2EStart(E2EProgram* p, const std::string& install) {
+  p->install = install;
+  const std::string outPath = install + "stdout.txt";
+  p->pid = fork();
+  if (p->pid == 0) {
+    const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(fd);
+    const std::string bin = install + "Ferrovane";
+    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string title = install + "Ferrovane";
+  for (int i = 0; i < 200; i++) {
+    int status = 0;
+    if (waitpid(p->pid, &status, WNOHANG) == p->pid) {
+      p->pid = -1;
+      return false;
+    }
+    std::ifstream in(outPath);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (out.find("Running trains...") != std::string::npos) {
+      p->window = CommandOutput("xdotool search --name '" + title + "' 2>/dev/null | head -1");
+      if (!p->window.empty()) {
+        E2ESleep(1.5);  // the first frames
+        return true;
+      }
+    }
+    E2ESleep(0.1);
+  }
+  return false;
+}
+
+void E2EKeys(const E2EProgram& p, const std::string& keys) {
+  const std::string cmd = "xdotool key --delay 60 --window " + p.window + " " + keys + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
+}
+
+Screenshot E2EShot(const E2EProgram& p) {
+  const std::string shot = p.install + "shot.ppm";
+  const std::string cmd = "import -window root -depth 8 ppm:" + shot + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return Screenshot{};
+  return ReadPPM(shot);
+}
+
+std::string E2EStop(E2EProgram* p) {
+  if (p->pid > 0) {
+    kill(p->pid, SIGTERM);
+    int status = 0;
+    waitpid(p->pid, &status, 0);
+    p->pid = -1;
+  }
+  std::ifstream in(p->install + "stdout.txt");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+double ShotDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1,
+                      int tol) {
+  if (a.width != b.width || a.height != b.height) return 1.0;
+  long diff = 0, all = 0;
+  for (int y = y0; y < y1 && y < a.height; y++) {
+    for (int x = x0; x < x1 && x < a.width; x++) {
+      const unsigned char* p = a.At(x, y);
+      const unsigned char* q = b.At(x, y);
+      all++;
+      if (std::abs(p[0] - q[0]) > tol || std::abs(p[1] - q[1]) > tol || std::abs(p[2] - q[2]) > tol) diff++;
+    }
+  }
+  return all ? static_cast<double>(diff) / all : 0.0;
+}

@@ -33,3 +33,24 @@ void E2ECopyShippedLibrary(const std::string& install);
 // Starts install + "Ferrovane", waits up to seconds (returns early when it exits), captures
 // the screen if it still runs, then ends it.
 RunResult E2ERun(const std::string& install, double seconds);
+
+// A running program driven step by step.
+struct E2EProgram {
+  int pid = -1;
+  std::string install;
+  std::string window;  // X window id, empty until found
+};
+
+// Starts the program and waits (up to 20 s) until its window exists and it has started.
+bool E2EStart(E2EProgram* p, const std::string& install);
+// Sends keys (xdotool key names, e.g. "bracketright", "space", "2") to the window.
+void E2EKeys(const E2EProgram& p, const std::string& keys);
+// The whole screen now.
+Screenshot E2EShot(const E2EProgram& p);
+// Ends the program and returns what it printed.
+std::string E2EStop(E2EProgram* p);
+// Waits for a number of seconds.
+void E2ESleep(double seconds);
+// Share of pixels that differ by more than tol on some channel between two shots, in a region.
+double ShotDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1,
+                      int tol);
