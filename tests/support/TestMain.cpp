@@ -2,8 +2,25 @@
 // context (Mesa under Xvfb on headless machines). Listing the tests needs no display.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+
+// Last: the X headers define macros (None, Bool) that the test headers use as names.
+#include <X11/Xlib.h>
+
+// Waits until the X display accepts a connection: a busy machine's virtual display can refuse
+// one for a moment, and freeglut gives up at once.
+static void WaitForDisplay() {
+  for (int i = 0; i < 50; i++) {
+    Display* d = XOpenDisplay(nullptr);
+    if (d) {
+      XCloseDisplay(d);
+      return;
+    }
+    usleep(200000);
+  }
+}
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -11,6 +28,7 @@ int main(int argc, char** argv) {
   // holds the display connection.
   testing::GTEST_FLAG(death_test_style) = "threadsafe";
   if (!testing::GTEST_FLAG(list_tests)) {
+    WaitForDisplay();
     int glutArgc = 1;
     char name[] = "ferrovane-tests";
     char* glutArgv[] = {name, nullptr};
