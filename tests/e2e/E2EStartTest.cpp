@@ -62,5 +62,11 @@ TEST(ProgramStart, ShippedLibraryOpensAndRuns) {
   EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
   ASSERT_TRUE(r.shot.Valid());
+  // The scene fills the window: not the grey clear colour, but terrain, track and trains in
+  // many colours, and the help text over it.
+  const int w = 1300, h = 800;
+  EXPECT_LT(r.shot.ShareNear(0, 150, w, h - 120, 76, 76, 76, 6), 0.2);
+  EXPECT_GT(r.shot.ColourCount(0, 150, w, h - 120), 60);
+  EXPECT_GT(r.shot.ShareNear(0, 0, 300, 130, 255, 255, 255, 40), 0.02);
   RemoveTree(install);
 }
