@@ -6,10 +6,10 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev llvm
-  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
+  freeglut3-dev libx11-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
   libopenal-dev libalut-dev libopenal1 libopenal-data
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick sox
+  xvfb xauth xdotool x11-utils imagemagick sox python3
 )
 
 missing=()

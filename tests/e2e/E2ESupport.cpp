@@ -49,7 +49,7 @@ std::string E2EMakeInstall() {
 }
 
 void E2ECopyShippedLibrary(const std::string& install) {
-  fs::copy(FERROVANE_LIBRARY_SOURCE, install + "Ferrovane-Library", fs::copy_options::recursive);
+  fs::copy(FERROVANE_BUILD_LIBRARY, install + "Ferrovane-Library", fs::copy_options::recursive);
 }
 
 // Reads a binary PPM (P6) file.

@@ -28,7 +28,8 @@ struct RunResult {
 
 // A fresh folder holding a copy of the program; returns its path, ending with "/".
 std::string E2EMakeInstall();
-// Copies the repository's library into install + "Ferrovane-Library/".
+// Copies the library the build assembled (generated content and library/) into
+// install + "Ferrovane-Library/".
 void E2ECopyShippedLibrary(const std::string& install);
 // Starts install + "Ferrovane", waits up to seconds (returns early when it exits), captures
 // the screen if it still runs, then ends it.
