@@ -19,7 +19,7 @@ run_tests() {  # run_tests <dir>
   if [ -n "${DISPLAY:-}" ]; then
     ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
   else
-    xvfb-run -a -s "-screen 0 1400x900x24" ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
+    xvfb-run -a -s "-screen 0 1400x900x24 -noreset" ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
   fi
 }
 

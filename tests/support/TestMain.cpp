@@ -9,17 +9,16 @@
 // Last: the X headers define macros (None, Bool) that the test headers use as names.
 #include <X11/Xlib.h>
 
-// Waits until the X display accepts a connection: a busy machine's virtual display can refuse
-// one for a moment, and freeglut gives up at once.
-static void WaitForDisplay() {
+// Opens a connection to the X display, retrying for a while: a virtual display resets when
+// its last client leaves and refuses connections for a moment. The connection is held while
+// freeglut opens its own, so the display cannot reset in between.
+static Display* HoldDisplay() {
   for (int i = 0; i < 50; i++) {
     Display* d = XOpenDisplay(nullptr);
-    if (d) {
-      XCloseDisplay(d);
-      return;
-    }
+    if (d) return d;
     usleep(200000);
   }
+  return nullptr;
 }
 
 int main(int argc, char** argv) {
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
   // holds the display connection.
   testing::GTEST_FLAG(death_test_style) = "threadsafe";
   if (!testing::GTEST_FLAG(list_tests)) {
-    WaitForDisplay();
+    Display* held = HoldDisplay();
     int glutArgc = 1;
     char name[] = "ferrovane-tests";
     char* glutArgv[] = {name, nullptr};
@@ -39,6 +38,7 @@ int main(int argc, char** argv) {
     glutDisplayFunc([] {});  // freeglut refuses to process events for a window without one
     glutHideWindow();
     glutMainLoopEvent();
+    if (held) XCloseDisplay(held);
   }
   return RUN_ALL_TESTS();
 }
