@@ -26,6 +26,30 @@ int PanelTrain1Pixels(const Screenshot& s) {
   return n;
 }
 
+// Bright text pixels of the throttle panel rows of train 2 (46 and 59 pixels above the bottom).
+int PanelTrain2Pixels(const Screenshot& s) {
+  int n = 0;
+  for (int y = kWinH - 72; y < kWinH - 36; y++) {
+    for (int x = 48; x < 300; x++) {
+      const unsigned char* p = s.At(x, y);
+      n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+  }
+  return n;
+}
+
+// Pixels in the amber of a turnout indicator set off its straight path.
+int AmberPixels(const Screenshot& s) {
+  int n = 0;
+  for (int y = 140; y < kWinH - 120; y++) {
+    for (int x = 0; x < kWinW; x++) {
+      const unsigned char* p = s.At(x, y);
+      n += p[0] > 225 && p[1] > 190 && p[1] < 245 && p[2] < 60;
+    }
+  }
+  return n;
+}
+
 class Driving : public testing::Test {
  protected:
   void SetUp() override {
@@ -123,4 +147,22 @@ TEST_F(Driving, ViewModesChangeThePictureAndTheHelpLine) {
   const Screenshot back = E2EShot(prog_);
   EXPECT_LT(TextDifference(table, back, 0, 26, 300, 44), 0.01) << "the table view's line";
   EXPECT_LT(ShotDifference(table, back, 0, 150, kWinW, kWinH - 120, 24), 0.1) << "the table view";
+}
+
+TEST_F(Driving, TurnoutNumbersAndTrainNumbers) {
+  const Screenshot before = E2EShot(prog_);
+  // The showcase has twelve turnouts, so the first is "01".
+  E2EKeys(prog_, "t 0 1");
+  E2ESleep(1.0);
+  const Screenshot thrown = E2EShot(prog_);
+  EXPECT_GT(AmberPixels(thrown), AmberPixels(before) + 20) << "the indicator turns amber";
+  E2EKeys(prog_, "t 0 1");
+  E2ESleep(1.0);
+  EXPECT_LT(AmberPixels(E2EShot(prog_)), AmberPixels(thrown) - 20) << "and back to green";
+
+  // '2' selects the second train: the throttle keys now open its throttle.
+  const int train2 = PanelTrain2Pixels(E2EShot(prog_));
+  E2EKeys(prog_, "2 bracketright bracketright bracketright");
+  E2ESleep(1.5);
+  EXPECT_GT(PanelTrain2Pixels(E2EShot(prog_)), train2 + 20);
 }
