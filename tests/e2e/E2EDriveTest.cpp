@@ -2,7 +2,12 @@
 // shows: the throttle panel, the train moving, pause, and the view modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "E2ESupport.h"
 #include "TestSupport.h"
@@ -38,14 +43,55 @@ int PanelTrain2Pixels(const Screenshot& s) {
   return n;
 }
 
-// Pixels in the amber of a turnout indicator set off its straight path.
-int AmberPixels(const Screenshot& s) {
-  int n = 0;
+// A turnout indicator's colours: green while set to its straight path, amber when thrown.
+bool IsIndicatorGreen(const unsigned char* p) { return p[1] > 200 && p[0] < 90 && p[2] < 90; }
+bool IsIndicatorAmber(const unsigned char* p) {
+  return p[0] > 225 && p[1] > 150 && p[1] < 245 && p[2] < 70;
+}
+
+struct Box {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool Empty() const { return x1 < x0; }
+};
+
+// Where a thrown indicator sits: the pixels that are indicator green in one shot and not in
+// the other, around the 20-pixel cell that holds most of them (a stray puff of smoke elsewhere
+// does not widen the box), boxed and widened by a margin.
+Box GreenLost(const Screenshot& before, const Screenshot& after) {
+  constexpr int kCell = 20;
+  std::vector<std::pair<int, int>> lost;
+  std::map<std::pair<int, int>, int> cells;
   for (int y = 140; y < kWinH - 120; y++) {
     for (int x = 0; x < kWinW; x++) {
-      const unsigned char* p = s.At(x, y);
-      n += p[0] > 225 && p[1] > 190 && p[1] < 245 && p[2] < 60;
+      if (IsIndicatorGreen(before.At(x, y)) && !IsIndicatorGreen(after.At(x, y))) {
+        lost.emplace_back(x, y);
+        cells[{x / kCell, y / kCell}]++;
+      }
     }
+  }
+  if (lost.empty()) return Box{};
+  const auto densest = std::max_element(cells.begin(), cells.end(), [](const auto& l, const auto& r) {
+    return l.second < r.second;
+  });
+  const int cx = densest->first.first * kCell + kCell / 2;
+  const int cy = densest->first.second * kCell + kCell / 2;
+  Box b{kWinW, kWinH, -1, -1};
+  for (const auto& [x, y] : lost) {
+    if (std::abs(x - cx) > 3 * kCell || std::abs(y - cy) > 3 * kCell) continue;
+    b.x0 = std::min(b.x0, x);
+    b.y0 = std::min(b.y0, y);
+    b.x1 = std::max(b.x1, x);
+    b.y1 = std::max(b.y1, y);
+  }
+  constexpr int kMargin = 12;
+  return Box{std::max(0, b.x0 - kMargin), std::max(0, b.y0 - kMargin),
+             std::min(kWinW - 1, b.x1 + kMargin), std::min(kWinH - 1, b.y1 + kMargin)};
+}
+
+int CountIn(const Screenshot& s, const Box& b, bool (*is)(const unsigned char*)) {
+  int n = 0;
+  for (int y = b.y0; y <= b.y1; y++) {
+    for (int x = b.x0; x <= b.x1; x++) n += is(s.At(x, y));
   }
   return n;
 }
@@ -55,8 +101,16 @@ class Driving : public testing::Test {
   void SetUp() override {
     install_ = E2EMakeInstall();
     E2ECopyShippedLibrary(install_);
+    if (StillPicture()) {
+      // The plane and the balloon fly over the layout; without them only the trains' smoke
+      // and the water move between two captures.
+      const std::string models = install_ + "Ferrovane-Library/Layouts/2-Showcase.layout/Models/";
+      RemoveTree(models + "Dynamic-x1");
+      RemoveTree(models + "Dynamic-x2");
+    }
     ASSERT_TRUE(E2EStart(&prog_, install_)) << E2EStop(&prog_);
   }
+  virtual bool StillPicture() const { return false; }
   void TearDown() override {
     const std::string out = E2EStop(&prog_);
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
@@ -149,16 +203,29 @@ TEST_F(Driving, ViewModesChangeThePictureAndTheHelpLine) {
   EXPECT_LT(ShotDifference(table, back, 0, 150, kWinW, kWinH - 120, 24), 0.1) << "the table view";
 }
 
-TEST_F(Driving, TurnoutNumbersAndTrainNumbers) {
+class DrivingStill : public Driving {
+ protected:
+  bool StillPicture() const override { return true; }
+};
+
+TEST_F(DrivingStill, TurnoutNumbersAndTrainNumbers) {
   const Screenshot before = E2EShot(prog_);
-  // The showcase has twelve turnouts, so the first is "01".
+  // The showcase has twelve turnouts, so the first is "01". 'T' shows every label with its
+  // flag for a while, so the shots to compare are the two taken while the labels show.
   E2EKeys(prog_, "t 0 1");
   E2ESleep(1.0);
   const Screenshot thrown = E2EShot(prog_);
-  EXPECT_GT(AmberPixels(thrown), AmberPixels(before) + 20) << "the indicator turns amber";
   E2EKeys(prog_, "t 0 1");
   E2ESleep(1.0);
-  EXPECT_LT(AmberPixels(E2EShot(prog_)), AmberPixels(thrown) - 20) << "and back to green";
+  const Screenshot back = E2EShot(prog_);
+  const Box where = GreenLost(back, thrown);
+  ASSERT_FALSE(where.Empty()) << "one indicator is not green while thrown";
+  const int amberThrown = CountIn(thrown, where, IsIndicatorAmber);
+  EXPECT_GT(amberThrown, CountIn(back, where, IsIndicatorAmber) + 4) << "it is amber";
+  EXPECT_GE(CountIn(before, where, IsIndicatorGreen) + 4, CountIn(back, where, IsIndicatorGreen))
+      << "and was green before";
+  EXPECT_LE(CountIn(before, where, IsIndicatorAmber), CountIn(back, where, IsIndicatorAmber) + 4)
+      << "not amber";
 
   // '2' selects the second train: the throttle keys now open its throttle.
   const int train2 = PanelTrain2Pixels(E2EShot(prog_));
