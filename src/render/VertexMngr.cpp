@@ -16,11 +16,14 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 static Vertex gVertexList00[2000000];
 static Vertex gVertexList01[200000];
@@ -66,6 +69,34 @@ static_assert(sizeof(gElementList04) / sizeof(uint32_t) == ELEMENT_CAPACITY[4], 
 static_assert(sizeof(gElementList05) / sizeof(uint32_t) == ELEMENT_CAPACITY[5], "VT05 elements");
 static_assert(sizeof(gPolygonList00) / sizeof(Polygon) == POLYGON_CAPACITY[0], "VT00 polygons");
 
+// The box of each polygon's vertices and of each block of kBlock polygons, for culling.
+struct PolygonBox {
+  float min[3];
+  float max[3];
+  int bounded;  // 0: draw regardless (open, or a coordinate that is not finite)
+  int empty;    // no vertices: nothing to draw
+};
+constexpr uint32_t kBlock = 32;
+static PolygonBox gPolygonBoxes00[100000];
+static PolygonBox gPolygonBoxes01[10000];
+static PolygonBox gPolygonBoxes02[10000];
+static PolygonBox gPolygonBoxes03[10000];
+static PolygonBox gPolygonBoxes04[10000];
+static PolygonBox gPolygonBoxes05[10000];
+static PolygonBox gBlockBoxes00[100000 / kBlock + 1];
+static PolygonBox gBlockBoxes01[10000 / kBlock + 1];
+static PolygonBox gBlockBoxes02[10000 / kBlock + 1];
+static PolygonBox gBlockBoxes03[10000 / kBlock + 1];
+static PolygonBox gBlockBoxes04[10000 / kBlock + 1];
+static PolygonBox gBlockBoxes05[10000 / kBlock + 1];
+static PolygonBox* const gPolygonBoxes[VERTEX_TABLE_CNT] = {
+    gPolygonBoxes00, gPolygonBoxes01, gPolygonBoxes02,
+    gPolygonBoxes03, gPolygonBoxes04, gPolygonBoxes05};
+static PolygonBox* const gBlockBoxes[VERTEX_TABLE_CNT] = {gBlockBoxes00, gBlockBoxes01,
+                                                          gBlockBoxes02, gBlockBoxes03,
+                                                          gBlockBoxes04, gBlockBoxes05};
+static_assert(sizeof(gPolygonBoxes00) / sizeof(PolygonBox) == POLYGON_CAPACITY[0], "VT00 boxes");
+
 int32_t gVertexCnt[VERTEX_TABLE_CNT];
 int32_t gElementCnt[VERTEX_TABLE_CNT];
 int32_t gPolygonCnt[VERTEX_TABLE_CNT];
@@ -78,6 +109,14 @@ Vertex gDefVertex;
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
+static void SharingDrop(uint32_t table);
+
+static void BoxesReset(uint32_t table) {
+  const size_t used = static_cast<size_t>(gPolygonCnt[table]);
+  std::memset(gPolygonBoxes[table], 0, sizeof(PolygonBox) * used);
+  std::memset(gBlockBoxes[table], 0, sizeof(PolygonBox) * (used / kBlock + 1));
+}
+
 void VertexMngrReset(uint32_t table) {
   if (table >= VERTEX_TABLE_CNT) return;
   std::memset(gVertexLists[table], 0, sizeof(Vertex) * static_cast<size_t>(gVertexCnt[table]));
@@ -85,6 +124,8 @@ void VertexMngrReset(uint32_t table) {
   std::memset(gPolygonLists[table], 0, sizeof(Polygon) * static_cast<size_t>(gPolygonCnt[table]));
   std::memset(gPolygonGroupLists[table], 0,
               sizeof(PolygonGroup) * static_cast<size_t>(gPolygonGroupCnt[table]));
+  BoxesReset(table);
+  SharingDrop(table);
   gVertexCnt[table] = 0;
   gElementCnt[table] = 0;
   gPolygonCnt[table] = 0;
@@ -259,7 +300,106 @@ int32_t PolygonBegin(uint32_t table, uint32_t tid, uint32_t mode, uint32_t index
   p->vertexCnt = 0;
   p->firstElement = static_cast<uint32_t>(gElementCnt[table]);
   p->elementCnt = 0;
-  return gPolygonCnt[table] - 1;
+  const int32_t pid = gPolygonCnt[table] - 1;
+  gPolygonBoxes[table][pid] = PolygonBox{};  // open: drawn regardless until it ends
+  gBlockBoxes[table][static_cast<uint32_t>(pid) / kBlock] = PolygonBox{};
+  return pid;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertex sharing
+//
+// The search for a vertex equal to the current one runs over the window from the checkpoint
+// to the table's count and takes the lowest index found. A hash of the window's vertices by
+// their 36 bytes answers it at once: each key holds the lowest index in the window with those
+// bytes and how many there are. The index follows the window as the checkpoint moves forward
+// and vertices are appended; anything else (a reset, a checkpoint set back) rebuilds it.
+
+struct VertexKey {
+  uint32_t w[9];
+  bool operator==(const VertexKey& o) const { return std::memcmp(w, o.w, sizeof(w)) == 0; }
+};
+static_assert(sizeof(VertexKey) == sizeof(Vertex), "a key is a vertex's bytes");
+
+struct VertexKeyHash {
+  size_t operator()(const VertexKey& k) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint32_t v : k.w) {
+      h ^= v;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+
+struct SharingEntry {
+  int32_t lowest;  // lowest index in the window with these bytes
+  int32_t count;   // vertices in the window with these bytes
+};
+
+struct SharingIndex {
+  std::unordered_map<VertexKey, SharingEntry, VertexKeyHash> map;
+  int32_t from = 0;  // window start the index holds
+  int32_t to = 0;    // window end (the table's count) the index holds
+  bool valid = false;
+};
+static SharingIndex gSharing[VERTEX_TABLE_CNT];
+
+// Forgets the table's index; the next search rebuilds it from the vertices as they are.
+static void SharingDrop(uint32_t table) {
+  gSharing[table].map.clear();
+  gSharing[table].valid = false;
+}
+
+static VertexKey KeyOf(const Vertex& v) {
+  VertexKey k;
+  std::memcpy(k.w, &v, sizeof(k.w));
+  return k;
+}
+
+static void SharingInsert(SharingIndex* s, const Vertex* list, int32_t i) {
+  auto [it, added] = s->map.try_emplace(KeyOf(list[i]), SharingEntry{i, 1});
+  if (!added) it->second.count++;  // indices only grow, so the lowest stays
+}
+
+static void SharingRemove(SharingIndex* s, const Vertex* list, int32_t i, int32_t windowEnd) {
+  const VertexKey key = KeyOf(list[i]);
+  auto it = s->map.find(key);
+  if (it == s->map.end()) return;
+  if (--it->second.count == 0) {
+    s->map.erase(it);
+    return;
+  }
+  if (it->second.lowest != i) return;
+  // A duplicate (appended unshared) remains further on: find the next lowest.
+  for (int32_t j = i + 1; j < windowEnd; j++) {
+    if (KeyOf(list[j]) == key) {
+      it->second.lowest = j;
+      return;
+    }
+  }
+  s->map.erase(it);
+}
+
+// Brings the table's index to the window [checkpoint, count).
+static SharingIndex* SharingSync(uint32_t table) {
+  SharingIndex* s = &gSharing[table];
+  const Vertex* list = gVertexLists[table];
+  const int32_t from = std::max(gVertexCheckpoint[table], 0);
+  const int32_t to = std::max(gVertexCnt[table], from);
+  if (s->valid && s->from == from && s->to == to) return s;
+  if (!s->valid || from < s->from || to < s->to || from > s->to) {
+    s->map.clear();
+    for (int32_t i = from; i < to; i++) SharingInsert(s, list, i);
+  } else {
+    for (int32_t i = s->to; i < to; i++) SharingInsert(s, list, i);
+    for (int32_t i = s->from; i < from; i++) SharingRemove(s, list, i, to);
+  }
+  s->from = from;
+  s->to = to;
+  s->valid = true;
+  return s;
 }
 
 void PolygonAddVertex(uint32_t table) {
@@ -270,16 +410,75 @@ void PolygonAddVertex(uint32_t table) {
     *NewVertex(table, nullptr) = gDefVertex;
     return;
   }
-  const Vertex* list = gVertexLists[table];
-  for (int32_t i = gVertexCheckpoint[table]; i < gVertexCnt[table]; i++) {
-    if (i >= 0 && std::memcmp(&list[i], &gDefVertex, sizeof(Vertex)) == 0) {
-      *NewElement(table) = static_cast<uint32_t>(i);
-      return;
-    }
+  SharingIndex* s = SharingSync(table);
+  auto it = s->map.find(KeyOf(gDefVertex));
+  if (it != s->map.end()) {
+    *NewElement(table) = static_cast<uint32_t>(it->second.lowest);
+    return;
   }
   int32_t index = 0;
   *NewVertex(table, &index) = gDefVertex;
   *NewElement(table) = static_cast<uint32_t>(index);
+  // The new vertex joins the window unless the checkpoint lies beyond the table's end.
+  if (index >= s->from) {
+    SharingInsert(s, gVertexLists[table], index);
+    s->to = gVertexCnt[table];
+  }
+}
+
+static void BoxAddPoint(PolygonBox* b, const Point3D* v) {
+  const float c[3] = {v->x, v->y, v->z};
+  for (int k = 0; k < 3; k++) {
+    if (!std::isfinite(c[k])) b->bounded = 0;
+    if (b->empty) {
+      b->min[k] = b->max[k] = c[k];
+    } else {
+      b->min[k] = std::min(b->min[k], c[k]);
+      b->max[k] = std::max(b->max[k], c[k]);
+    }
+  }
+  b->empty = 0;
+}
+
+// The box of a polygon that has just ended, and again the box of its block.
+static void PolygonBoxUpdate(uint32_t table, uint32_t pid) {
+  const Polygon* p = &gPolygonLists[table][pid];
+  const Vertex* list = gVertexLists[table];
+  const uint32_t vertexCnt = static_cast<uint32_t>(gVertexCnt[table]);
+  PolygonBox b{};
+  b.bounded = 1;
+  b.empty = 1;
+  if (p->indexed) {
+    const uint32_t* elements = gElementLists[table];
+    const uint32_t last = p->firstElement + p->elementCnt;
+    for (uint32_t e = p->firstElement; e < last; e++) {
+      if (elements[e] < vertexCnt) BoxAddPoint(&b, &list[elements[e]].pnt);
+    }
+  } else {
+    const uint32_t last = std::min(p->firstVertex + p->vertexCnt, vertexCnt);
+    for (uint32_t v = p->firstVertex; v < last; v++) BoxAddPoint(&b, &list[v].pnt);
+  }
+  gPolygonBoxes[table][pid] = b;
+  // The block: the union of its polygons so far; unbounded while one of them is.
+  const uint32_t block = pid / kBlock;
+  PolygonBox u{};
+  u.bounded = 1;
+  u.empty = 1;
+  const uint32_t last = std::min((block + 1) * kBlock, static_cast<uint32_t>(gPolygonCnt[table]));
+  for (uint32_t q = block * kBlock; q < last; q++) {
+    const PolygonBox& qb = gPolygonBoxes[table][q];
+    if (!qb.bounded) {
+      u.bounded = 0;
+      break;
+    }
+    if (qb.empty) continue;
+    for (int k = 0; k < 3; k++) {
+      u.min[k] = u.empty ? qb.min[k] : std::min(u.min[k], qb.min[k]);
+      u.max[k] = u.empty ? qb.max[k] : std::max(u.max[k], qb.max[k]);
+    }
+    u.empty = 0;
+  }
+  gBlockBoxes[table][block] = u;
 }
 
 void PolygonEnd(uint32_t table) {
@@ -289,6 +488,7 @@ void PolygonEnd(uint32_t table) {
   p->vertexCnt = static_cast<uint32_t>(gVertexCnt[table]) - p->firstVertex;
   p->elementCnt = static_cast<uint32_t>(gElementCnt[table]) - p->firstElement;
   gVertexCheckpoint[table] = static_cast<int32_t>(p->firstVertex);
+  PolygonBoxUpdate(table, static_cast<uint32_t>(gPolygonCnt[table] - 1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -311,6 +511,7 @@ void PolygonSetColor(uint32_t table, int32_t pid, const float* clr, int shade) {
   if (table >= VERTEX_TABLE_CNT || !clr || pid < 0 || pid >= gPolygonCnt[table]) return;
   const Polygon* p = &gPolygonLists[table][pid];
   Vertex* list = gVertexLists[table];
+  SharingDrop(table);  // vertices change their bytes
   if (!p->indexed) {
     const uint32_t last = p->firstVertex + p->vertexCnt;
     for (uint32_t v = p->firstVertex; v < last && v < static_cast<uint32_t>(gVertexCnt[table]); v++) {
@@ -346,9 +547,9 @@ static const void* AttribPtr(uintptr_t base, size_t offset) {
   return reinterpret_cast<const void*>(base + offset);
 }
 
-void PolygonDraw(uint32_t table, int32_t pid, uint32_t tidOverride) {
-  if (table >= VERTEX_TABLE_CNT || pid < 0 || pid >= gPolygonCnt[table]) return;
-  const Polygon* p = &gPolygonLists[table][pid];
+// Binds the table's arrays and enables what a polygon with texture tid needs; returns the
+// base of element offsets (0 when drawn from the element buffer) for an indexed one.
+static uintptr_t DrawStateBegin(uint32_t table, uint32_t tid, uint32_t indexed) {
   // Attribute pointers are byte offsets into the buffer, or addresses in the table.
   uintptr_t base = 0;
   if (gVertexVBO[table]) {
@@ -358,7 +559,6 @@ void PolygonDraw(uint32_t table, int32_t pid, uint32_t tidOverride) {
     base = reinterpret_cast<uintptr_t>(gVertexLists[table]);
   }
   const GLsizei stride = sizeof(Vertex);
-  const uint32_t tid = tidOverride ? tidOverride : p->tid;
   if (tid) {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
@@ -375,19 +575,18 @@ void PolygonDraw(uint32_t table, int32_t pid, uint32_t tidOverride) {
   glNormalPointer(GL_FLOAT, stride, AttribPtr(base, offsetof(Vertex, nrm)));
   glColorPointer(4, GL_UNSIGNED_BYTE, stride, AttribPtr(base, offsetof(Vertex, clr)));
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  if (p->indexed) {
-    uintptr_t first = 0;
-    if (gElementVBO[table]) {
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gElementVBO[table]);
-    } else {
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-      first = reinterpret_cast<uintptr_t>(gElementLists[table]);
-    }
-    glDrawElements(p->mode, static_cast<GLsizei>(p->elementCnt), ELEMENT_TYPE,
-                   AttribPtr(first, static_cast<size_t>(p->firstElement) * sizeof(uint32_t)));
+  uintptr_t first = 0;
+  if (!indexed) return first;
+  if (gElementVBO[table]) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gElementVBO[table]);
   } else {
-    glDrawArrays(p->mode, static_cast<GLint>(p->firstVertex), static_cast<GLsizei>(p->vertexCnt));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    first = reinterpret_cast<uintptr_t>(gElementLists[table]);
   }
+  return first;
+}
+
+static void DrawStateEnd(uint32_t tid) {
   if (tid) {
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -398,11 +597,250 @@ void PolygonDraw(uint32_t table, int32_t pid, uint32_t tidOverride) {
   glDisableClientState(GL_NORMAL_ARRAY);
 }
 
+static void DrawOne(const Polygon* p, uintptr_t elementBase) {
+  if (p->indexed) {
+    glDrawElements(p->mode, static_cast<GLsizei>(p->elementCnt), ELEMENT_TYPE,
+                   AttribPtr(elementBase, static_cast<size_t>(p->firstElement) * sizeof(uint32_t)));
+  } else {
+    glDrawArrays(p->mode, static_cast<GLint>(p->firstVertex), static_cast<GLsizei>(p->vertexCnt));
+  }
+}
+
+void PolygonDraw(uint32_t table, int32_t pid, uint32_t tidOverride) {
+  if (table >= VERTEX_TABLE_CNT || pid < 0 || pid >= gPolygonCnt[table]) return;
+  const Polygon* p = &gPolygonLists[table][pid];
+  const uint32_t tid = tidOverride ? tidOverride : p->tid;
+  const uintptr_t elementBase = DrawStateBegin(table, tid, p->indexed);
+  DrawOne(p, elementBase);
+  gDrawStats.calls++;
+  gDrawStats.polygonsDrawn++;
+  DrawStateEnd(tid);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Group drawing: culling and batching
+//
+// A polygon of filled primitives whose box lies wholly outside one plane of the view volume
+// makes no fragment, so it is skipped; boxes are tested first per block of kBlock polygons.
+// Consecutive polygons that share texture, primitive and indexing are drawn in one call under
+// one state (a multi-draw, or one range when their vertices or elements follow each other and
+// the primitive is a list), which GL defines to give the same pixels as separate calls.
+
+DrawStats gDrawStats;
+static int gCulling = 1;
+static int gBatching = 1;
+
+void VertexMngrSetCulling(int on) { gCulling = on; }
+void VertexMngrSetBatching(int on) { gBatching = on; }
+
+struct Frustum {
+  double plane[6][4];
+};
+
+// The six planes of the view volume in the current object coordinates (clip = P * MV * v;
+// inside when -w <= x, y, z <= w).
+static void FrustumFromGL(Frustum* f) {
+  GLfloat proj[16], model[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, proj);
+  glGetFloatv(GL_MODELVIEW_MATRIX, model);
+  double m[16];  // column-major P * MV
+  for (int c = 0; c < 4; c++) {
+    for (int r = 0; r < 4; r++) {
+      double v = 0.0;
+      for (int k = 0; k < 4; k++) v += static_cast<double>(proj[k * 4 + r]) * model[c * 4 + k];
+      m[c * 4 + r] = v;
+    }
+  }
+  auto row = [&](int r, int c) { return m[c * 4 + r]; };
+  for (int axis = 0; axis < 3; axis++) {
+    for (int side = 0; side < 2; side++) {
+      double* pl = f->plane[axis * 2 + side];
+      const double sign = side ? -1.0 : 1.0;
+      for (int c = 0; c < 4; c++) pl[c] = row(3, c) + sign * row(axis, c);
+    }
+  }
+}
+
+enum { BOX_OUTSIDE, BOX_PARTLY, BOX_INSIDE };
+
+// Where a box lies against the volume. Boxes are tested with a margin, so one that merely
+// touches a plane counts as partly inside.
+static int BoxTest(const Frustum& f, const PolygonBox& b) {
+  if (!b.bounded) return BOX_PARTLY;
+  if (b.empty) return BOX_OUTSIDE;
+  int result = BOX_INSIDE;
+  for (int i = 0; i < 6; i++) {
+    const double* pl = f.plane[i];
+    // The corners farthest along and against the plane's normal.
+    const double px = pl[0] >= 0 ? b.max[0] : b.min[0];
+    const double py = pl[1] >= 0 ? b.max[1] : b.min[1];
+    const double pz = pl[2] >= 0 ? b.max[2] : b.min[2];
+    const double nx = pl[0] >= 0 ? b.min[0] : b.max[0];
+    const double ny = pl[1] >= 0 ? b.min[1] : b.max[1];
+    const double nz = pl[2] >= 0 ? b.min[2] : b.max[2];
+    const double far = pl[0] * px + pl[1] * py + pl[2] * pz + pl[3];
+    const double scale = std::fabs(pl[0] * px) + std::fabs(pl[1] * py) + std::fabs(pl[2] * pz) +
+                         std::fabs(pl[3]);
+    const double margin = 1e-5 * scale + 1e-9;
+    if (far < -margin) return BOX_OUTSIDE;
+    const double near = pl[0] * nx + pl[1] * ny + pl[2] * nz + pl[3];
+    if (near < margin) result = BOX_PARTLY;
+  }
+  return result;
+}
+
+static bool IsFilledMode(uint32_t mode) {
+  return mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN ||
+         mode == GL_QUADS || mode == GL_QUAD_STRIP || mode == GL_POLYGON;
+}
+
+// A list primitive: two draws of adjacent ranges equal one draw of the joined range.
+static bool IsListMode(uint32_t mode) {
+  return mode == GL_TRIANGLES || mode == GL_QUADS || mode == GL_LINES || mode == GL_POINTS;
+}
+
+// A run of polygons waiting to be drawn under one state.
+struct Batch {
+  uint32_t table = 0, tid = 0, mode = 0, indexed = 0;
+  int open = 0;
+  uintptr_t elementBase = 0;
+  std::vector<GLint> firsts;
+  std::vector<GLsizei> counts;
+  std::vector<const void*> offsets;
+};
+
+static void BatchFlush(Batch* b) {
+  if (!b->open) return;
+  const size_t n = b->counts.size();
+  if (n == 1) {
+    if (b->indexed) {
+      glDrawElements(b->mode, b->counts[0], ELEMENT_TYPE, b->offsets[0]);
+    } else {
+      glDrawArrays(b->mode, b->firsts[0], b->counts[0]);
+    }
+  } else if (n > 1) {
+    if (b->indexed) {
+      glMultiDrawElements(b->mode, b->counts.data(), ELEMENT_TYPE, b->offsets.data(),
+                          static_cast<GLsizei>(n));
+    } else {
+      glMultiDrawArrays(b->mode, b->firsts.data(), b->counts.data(), static_cast<GLsizei>(n));
+    }
+  }
+  if (n) gDrawStats.calls++;
+  DrawStateEnd(b->tid);
+  b->open = 0;
+  b->firsts.clear();
+  b->counts.clear();
+  b->offsets.clear();
+}
+
+static void BatchAdd(Batch* b, uint32_t table, const Polygon* p, uint32_t tid) {
+  if (b->open && (b->tid != tid || b->mode != p->mode || b->indexed != (p->indexed != 0))) {
+    BatchFlush(b);
+  }
+  if (!b->open) {
+    b->table = table;
+    b->tid = tid;
+    b->mode = p->mode;
+    b->indexed = p->indexed != 0;
+    b->elementBase = DrawStateBegin(table, tid, b->indexed);
+    b->open = 1;
+  }
+  gDrawStats.polygonsDrawn++;
+  const bool list = IsListMode(p->mode);
+  if (b->indexed) {
+    const size_t first = static_cast<size_t>(p->firstElement);
+    const GLsizei count = static_cast<GLsizei>(p->elementCnt);
+    if (list && !b->counts.empty()) {
+      const uintptr_t end = reinterpret_cast<uintptr_t>(b->offsets.back()) +
+                            static_cast<size_t>(b->counts.back()) * sizeof(uint32_t);
+      if (end == b->elementBase + first * sizeof(uint32_t)) {
+        b->counts.back() += count;
+        return;
+      }
+    }
+    b->offsets.push_back(AttribPtr(b->elementBase, first * sizeof(uint32_t)));
+    b->counts.push_back(count);
+  } else {
+    const GLint first = static_cast<GLint>(p->firstVertex);
+    const GLsizei count = static_cast<GLsizei>(p->vertexCnt);
+    if (list && !b->counts.empty() && b->firsts.back() + b->counts.back() == first) {
+      b->counts.back() += count;
+      return;
+    }
+    b->firsts.push_back(first);
+    b->counts.push_back(count);
+  }
+}
+
 void PolyGroupDraw(uint32_t table, int32_t gid, uint32_t tidOverride) {
   if (table >= VERTEX_TABLE_CNT || gid < 0 || gid >= gPolygonGroupCnt[table]) return;
   const PolygonGroup* g = &gPolygonGroupLists[table][gid];
-  for (uint32_t n = 0; n < g->polygonCnt; n++) {
-    PolygonDraw(table, static_cast<int32_t>(g->firstPolygon + n), tidOverride);
+  const uint32_t begin = g->firstPolygon;
+  const uint32_t end = std::min<uint32_t>(g->firstPolygon + g->polygonCnt,
+                                          static_cast<uint32_t>(gPolygonCnt[table]));
+  if (!gCulling && !gBatching) {
+    for (uint32_t n = begin; n < end; n++) PolygonDraw(table, static_cast<int32_t>(n), tidOverride);
+    return;
+  }
+  Frustum f;
+  if (gCulling) FrustumFromGL(&f);
+  static Batch batch;
+  uint32_t n = begin;
+  while (n < end) {
+    // A block of polygons, tested as a whole first.
+    const uint32_t block = n / kBlock;
+    const uint32_t blockEnd = std::min<uint32_t>((block + 1) * kBlock, end);
+    int blockResult = BOX_PARTLY;
+    if (gCulling) blockResult = BoxTest(f, gBlockBoxes[table][block]);
+    if (blockResult == BOX_OUTSIDE) {
+      for (; n < blockEnd; n++) {
+        if (IsFilledMode(gPolygonLists[table][n].mode)) {
+          gDrawStats.polygonsCulled++;
+          continue;
+        }
+        // Lines and points keep their own rules for wide primitives: always drawn.
+        const Polygon* p = &gPolygonLists[table][n];
+        const uint32_t tid = tidOverride ? tidOverride : p->tid;
+        if (gBatching) {
+          BatchAdd(&batch, table, p, tid);
+        } else {
+          PolygonDraw(table, static_cast<int32_t>(n), tidOverride);
+        }
+      }
+      continue;
+    }
+    for (; n < blockEnd; n++) {
+      const Polygon* p = &gPolygonLists[table][n];
+      if (gCulling && blockResult == BOX_PARTLY && IsFilledMode(p->mode) &&
+          BoxTest(f, gPolygonBoxes[table][n]) == BOX_OUTSIDE) {
+        gDrawStats.polygonsCulled++;
+        continue;
+      }
+      const uint32_t tid = tidOverride ? tidOverride : p->tid;
+      if (gBatching) {
+        BatchAdd(&batch, table, p, tid);
+      } else {
+        PolygonDraw(table, static_cast<int32_t>(n), tidOverride);
+      }
+    }
+  }
+  BatchFlush(&batch);
+}
+
+void PolyGroupVisible(uint32_t table, int32_t gid, std::vector<int32_t>* out) {
+  if (!out || table >= VERTEX_TABLE_CNT || gid < 0 || gid >= gPolygonGroupCnt[table]) return;
+  const PolygonGroup* g = &gPolygonGroupLists[table][gid];
+  const uint32_t end = std::min<uint32_t>(g->firstPolygon + g->polygonCnt,
+                                          static_cast<uint32_t>(gPolygonCnt[table]));
+  Frustum f;
+  FrustumFromGL(&f);
+  for (uint32_t n = g->firstPolygon; n < end; n++) {
+    if (IsFilledMode(gPolygonLists[table][n].mode) &&
+        BoxTest(f, gPolygonBoxes[table][n]) == BOX_OUTSIDE) {
+      continue;
+    }
+    out->push_back(static_cast<int32_t>(n));
   }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "MathUtils.h"
 
@@ -100,6 +101,24 @@ void PolyGroupSetColor(uint32_t table, int32_t gid, const float* clr, int shade)
 void PolygonDraw(uint32_t table, int32_t pid, uint32_t tidOverride);
 // Draws every polygon of a group.
 void PolyGroupDraw(uint32_t table, int32_t gid, uint32_t tidOverride);
+
+// Group drawing skips polygons of filled primitives whose box lies outside the view volume,
+// and draws runs of polygons sharing texture, primitive and indexing in one call; both leave
+// the picture as drawing every polygon alone gives. Both are on by default; turning both off
+// draws one call per polygon.
+void VertexMngrSetCulling(int on);
+void VertexMngrSetBatching(int on);
+
+// What group and polygon drawing did since the counters were last zeroed.
+struct DrawStats {
+  long calls;           // draw calls issued
+  long polygonsDrawn;   // polygons drawn
+  long polygonsCulled;  // polygons skipped as outside the view volume
+};
+extern DrawStats gDrawStats;
+
+// The polygons of a group that group drawing would draw under the current matrices.
+void PolyGroupVisible(uint32_t table, int32_t gid, std::vector<int32_t>* out);
 
 // Prints counts and capacities of all tables.
 void VertexMngrPrintReport();

@@ -1,0 +1,265 @@
+// Frame cost under the GL the program runs on (Mesa llvmpipe under Xvfb here), in the
+// program's own 1300 x 800 window, with its textures loaded from the built library.
+//
+// Layouts: the shipped showcase, and a generated near-capacity plan (10,000 pieces, about
+// 55,000 detailed segments, a 500 x 500 terrain). Views: the table view, the helicopter view
+// and the engine rider view, each after its glide has ended.
+//
+// BM_Frame: one whole frame (DisplayFuncCall, then glFinish) as the program draws it.
+// BM_Static: the track and terrain groups alone, three ways:
+//   0 "plain"  every polygon in a call of its own, nothing skipped;
+//   1 "culled" what the program does: what is out of view skipped, runs joined;
+//   2 "bound"  the lower bound: the triangles of the same visible polygons, gathered
+//              beforehand into one index buffer per vertex table and drawn in one call each.
+//
+// Run under a display: xvfb-run -a -s "-screen 0 1400x900x24" build/bench/bench_frame
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GeneratedLayout.h"
+#include "OSFileMngr.h"
+#include "OSTimerUtils.h"
+#include "SceneryMngr.h"
+#include "SoundMngr.h"
+#include "TextureMngr.h"
+#include "TrackMngr.h"
+#include "TrainCarMngr.h"
+#include "VertexMngr.h"
+#include "Views.h"
+#include "main.h"
+
+namespace {
+
+enum Layout { SHOWCASE = 0, GENERATED = 1 };
+const char* const kLayoutNames[] = {"showcase", "generated"};
+const int kModes[] = {VIEW_TABLE, VIEW_HELICOPTER, VIEW_ENGINE_RIDER};
+const char* const kModeNames[] = {"table", "helicopter", "rider"};
+
+int gOpen = -1;
+int gMode = -1;
+uint64_t gClock = 5000000000ull;
+
+// Runs the loop on the manual clock for a number of seconds (glides end, trains settle).
+void RunFor(double seconds) {
+  const int ticks = static_cast<int>(seconds * 30.0);
+  for (int i = 0; i < ticks; i++) {
+    gClock += 33334;
+    TimerAdvanceManualClock(33334);
+    IdleFunc();
+  }
+}
+
+void Open(int layout) {
+  if (gOpen == layout) return;
+  if (layout == SHOWCASE) {
+    OpenLayoutMenuCall(1);
+  } else {
+    static const std::string path = WriteGeneratedSLIF(10000, 500);
+    InitMyModules();
+    OpenSLIF(path.c_str());
+    InitViews();
+    for (uint32_t t = 0; t < VERTEX_TABLE_CNT; t++) VertexMngrReload(t);
+  }
+  HandleWindowResize(1300, 800);
+  gOpen = layout;
+  gMode = -1;
+}
+
+void Mode(int mode) {
+  if (gMode == mode) return;
+  if (mode != VIEW_TABLE) ViewSetMode(mode);
+  RunFor(6.0);
+  gMode = mode;
+}
+
+void SetUpFrame(const benchmark::State& state) {
+  Open(static_cast<int>(state.range(0)));
+  Mode(kModes[state.range(1)]);
+}
+
+void BM_Frame(benchmark::State& state) {
+  SetUpFrame(state);
+  VertexMngrSetCulling(state.range(2) != 0);
+  VertexMngrSetBatching(state.range(2) != 0);
+  gDrawStats = DrawStats{};
+  for (auto _ : state) {
+    DisplayFuncCall();
+    glFinish();
+  }
+  state.counters["calls"] = benchmark::Counter(static_cast<double>(gDrawStats.calls),
+                                               benchmark::Counter::kAvgIterations);
+  state.counters["drawn"] = benchmark::Counter(static_cast<double>(gDrawStats.polygonsDrawn),
+                                               benchmark::Counter::kAvgIterations);
+  state.SetLabel(std::string(kLayoutNames[state.range(0)]) + " " + kModeNames[state.range(1)] +
+                 (state.range(2) ? " culled" : " plain"));
+  VertexMngrSetCulling(1);
+  VertexMngrSetBatching(1);
+}
+
+struct Group {
+  uint32_t table;
+  int32_t gid;
+  uint32_t tid;
+};
+
+std::vector<Group> StaticGroups() {
+  return {{0, gTrackID, 0},
+          {gGridVT1, gTerrainGroupID1, gGroundTID},
+          {gGridVT2, gTerrainGroupID2, gGroundTID}};
+}
+
+// The camera and state of the frame, without drawing it.
+void FrameState() {
+  AdjustClipping();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SetViewMatrix();
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+}
+
+// Triangles of the visible polygons of a group, as one list of vertex indices.
+std::vector<uint32_t> VisibleTriangles(const Group& g) {
+  std::vector<int32_t> visible;
+  PolyGroupVisible(g.table, g.gid, &visible);
+  std::vector<uint32_t> out;
+  for (int32_t pid : visible) {
+    const Polygon* p = PolygonPtr(g.table, pid);
+    const uint32_t n = p->indexed ? p->elementCnt : p->vertexCnt;
+    auto index = [&](uint32_t k) {
+      return p->indexed ? *ElementPtr(g.table, static_cast<int32_t>(p->firstElement + k))
+                        : p->firstVertex + k;
+    };
+    if (p->mode == GL_TRIANGLE_STRIP) {
+      for (uint32_t k = 0; k + 2 < n; k++) {
+        const uint32_t a = index(k), b = index(k + 1), c = index(k + 2);
+        out.insert(out.end(), {k % 2 ? b : a, k % 2 ? a : b, c});
+      }
+    } else if (p->mode == GL_TRIANGLES) {
+      for (uint32_t k = 0; k < n; k++) out.push_back(index(k));
+    }
+  }
+  return out;
+}
+
+void BM_Static(benchmark::State& state) {
+  SetUpFrame(state);
+  const int how = static_cast<int>(state.range(2));
+  const std::vector<Group> groups = StaticGroups();
+  // The lower bound's buffers, from the polygons visible in this view.
+  FrameState();
+  std::vector<GLuint> buffers(groups.size(), 0);
+  std::vector<GLsizei> counts(groups.size(), 0);
+  long triangles = 0;
+  if (how == 2) {
+    for (size_t i = 0; i < groups.size(); i++) {
+      const std::vector<uint32_t> idx = VisibleTriangles(groups[i]);
+      counts[i] = static_cast<GLsizei>(idx.size());
+      triangles += static_cast<long>(idx.size() / 3);
+      glGenBuffers(1, &buffers[i]);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[i]);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                   GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
+  VertexMngrSetCulling(how == 1);
+  VertexMngrSetBatching(how == 1);
+  gDrawStats = DrawStats{};
+  for (auto _ : state) {
+    FrameState();
+    if (how < 2) {
+      for (const Group& g : groups) PolyGroupDraw(g.table, g.gid, g.tid);
+    } else {
+      for (size_t i = 0; i < groups.size(); i++) {
+        const Group& g = groups[i];
+        const uint32_t tid = g.tid ? g.tid : gTrackTID;
+        glBindBuffer(GL_ARRAY_BUFFER, gVertexVBO[g.table]);
+        glEnable(GL_TEXTURE_2D);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glBindTexture(GL_TEXTURE_2D, tid);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        const GLsizei stride = sizeof(Vertex);
+        glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<void*>(offsetof(Vertex, tex)));
+        glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<void*>(offsetof(Vertex, pnt)));
+        glNormalPointer(GL_FLOAT, stride, reinterpret_cast<void*>(offsetof(Vertex, nrm)));
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(offsetof(Vertex, clr)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[i]);
+        glDrawElements(GL_TRIANGLES, counts[i], GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_TEXTURE_2D);
+      }
+    }
+    glFinish();
+  }
+  if (how == 2) {
+    glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+    state.counters["triangles"] = static_cast<double>(triangles);
+  } else {
+    state.counters["calls"] = benchmark::Counter(static_cast<double>(gDrawStats.calls),
+                                                 benchmark::Counter::kAvgIterations);
+    state.counters["drawn"] = benchmark::Counter(static_cast<double>(gDrawStats.polygonsDrawn),
+                                                 benchmark::Counter::kAvgIterations);
+  }
+  const char* hows[] = {" plain", " culled", " bound"};
+  state.SetLabel(std::string(kLayoutNames[state.range(0)]) + " " + kModeNames[state.range(1)] +
+                 hows[how]);
+  VertexMngrSetCulling(1);
+  VertexMngrSetBatching(1);
+}
+
+void FrameArgs(benchmark::internal::Benchmark* b) {
+  for (int layout = 0; layout < 2; layout++) {
+    for (int mode = 0; mode < 3; mode++) {
+      for (int culled = 1; culled >= 0; culled--) b->Args({layout, mode, culled});
+    }
+  }
+}
+
+void StaticArgs(benchmark::internal::Benchmark* b) {
+  for (int layout = 0; layout < 2; layout++) {
+    for (int mode = 0; mode < 3; mode++) {
+      for (int how = 0; how < 3; how++) b->Args({layout, mode, how});
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Static)->Apply(StaticArgs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+  // The program's start-up, from a path beside the built library, without a sound device.
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  std::string self = std::string(FERROVANE_BUILD_DIR) + "/Ferrovane";
+  char* args[] = {self.data(), nullptr};
+  int one = 1;
+  InitOSFileMngr(one, args);
+  InitOpenGL(one, args);
+  TextureMngrInit();
+  TextureLoadAllFromFolder("Textures/");
+  InitSoundMngr(GetLibPath());
+  TimerUseManualClock(gClock);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
