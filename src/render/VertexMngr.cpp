@@ -314,6 +314,7 @@ int32_t PolygonBegin(uint32_t table, uint32_t tid, uint32_t mode, uint32_t index
 // their 36 bytes answers it at once: each key holds the lowest index in the window with those
 // bytes and how many there are. The index follows the window as the checkpoint moves forward
 // and vertices are appended; anything else (a reset, a checkpoint set back) rebuilds it.
+// Windows of up to kDirectSearchWindow vertices are searched directly, which is quicker.
 
 struct VertexKey {
   uint32_t w[9];
@@ -345,6 +346,7 @@ struct SharingIndex {
   bool valid = false;
 };
 static SharingIndex gSharing[VERTEX_TABLE_CNT];
+constexpr int32_t kDirectSearchWindow = 96;
 
 // Forgets the table's index; the next search rebuilds it from the vertices as they are.
 static void SharingDrop(uint32_t table) {
@@ -408,6 +410,22 @@ void PolygonAddVertex(uint32_t table) {
   const Polygon* p = &gPolygonLists[table][gPolygonCnt[table] - 1];
   if (!p->indexed) {
     *NewVertex(table, nullptr) = gDefVertex;
+    return;
+  }
+  // A short window (the previous polygon of a track segment) is searched directly; the
+  // index serves the long ones (rows of a terrain grid).
+  const int32_t from = std::max(gVertexCheckpoint[table], 0);
+  if (gVertexCnt[table] - from <= kDirectSearchWindow) {
+    const Vertex* list = gVertexLists[table];
+    for (int32_t i = from; i < gVertexCnt[table]; i++) {
+      if (std::memcmp(&list[i], &gDefVertex, sizeof(Vertex)) == 0) {
+        *NewElement(table) = static_cast<uint32_t>(i);
+        return;
+      }
+    }
+    int32_t index = 0;
+    *NewVertex(table, &index) = gDefVertex;
+    *NewElement(table) = static_cast<uint32_t>(index);
     return;
   }
   SharingIndex* s = SharingSync(table);

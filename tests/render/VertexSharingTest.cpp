@@ -32,7 +32,7 @@ std::vector<Vertex> TableVertices() {
 
 TEST(VertexSharing, EveryElementNamesTheVertexThePlainSearchFinds) {
   std::mt19937 rng(20261213);
-  for (int round = 0; round < 200; round++) {
+  for (int round = 0; round < 100; round++) {
     SCOPED_TRACE(round);
     InitVertexMngr();
     gVertexCheckpoint[kTable] = 0;
@@ -50,7 +50,8 @@ TEST(VertexSharing, EveryElementNamesTheVertexThePlainSearchFinds) {
       }
       const uint32_t indexed = kind < 8 ? 1 : 0;  // some plain polygons add duplicates
       PolygonBegin(kTable, 0, GL_TRIANGLE_STRIP, indexed);
-      const int n = 3 + static_cast<int>(rng() % 12);
+      // Short polygons, and long ones whose windows exceed the direct search.
+      const int n = rng() % 4 ? 3 + static_cast<int>(rng() % 12) : 100 + static_cast<int>(rng() % 80);
       for (int k = 0; k < n; k++) {
         // Few distinct values, so that equal vertices are common.
         VertexPnt3F(static_cast<float>(rng() % 4), static_cast<float>(rng() % 3), 0.0f);
