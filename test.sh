@@ -26,6 +26,8 @@ run_tests() {  # run_tests <dir>
 echo "== Normal build"
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests build
+echo "== valgrind: start-up and a minute of the showcase (normal build)"
+./scripts/valgrind.sh build 60
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Leak checking is off: the GL driver and the X libraries keep allocations for the whole run.

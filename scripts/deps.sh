@@ -9,7 +9,7 @@ PKGS=(
   freeglut3-dev libx11-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
   libopenal-dev libalut-dev libopenal1 libopenal-data
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick sox python3
+  xvfb xauth xdotool x11-utils imagemagick sox python3 valgrind
 )
 
 missing=()

@@ -4,6 +4,7 @@
 // empties both tables first. A car's two truck positions come from the track module.
 #include "TrainCarMngr.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -192,14 +193,16 @@ static int ParseExhaustType(int train) {
 }
 
 static int ParseCarList(int train, int trackID) {
+  // The track is |trackID|; the magnitude of the most negative int does not fit an int, and
+  // the largest one stands for it.
+  const int track = trackID == INT_MIN ? INT_MAX : (trackID < 0 ? -trackID : trackID);
   int ok = GrabThisTag("CarList", 1);
   while (ok && MatchThisTag("Car", 1)) {
     char name[TRAIN_WORD_SIZE];
     ok = XMLParseString("Car", name, sizeof(name));
     const int type = ok ? CarTypeByName(name) : -1;
     if (type >= 0) {
-      AddTrainCar(train, static_cast<uint32_t>(type), trackID < 0 ? -trackID : trackID,
-                  trackID > 0 ? 1 : 0);
+      AddTrainCar(train, static_cast<uint32_t>(type), track, trackID > 0 ? 1 : 0);
     }
   }
   if (ok) ok = GrabThisTag("CarList", 0);
