@@ -67,19 +67,31 @@ static Screenshot ReadPPM(const std::string& path) {
   return s;
 }
 
+// In the forked child: output to outPath, the environment changed, then the program.
+[[noreturn]] static void StartChild(const std::string& install, const std::string& outPath,
+                                    const std::vector<std::string>& env) {
+  const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  close(fd);
+  for (const std::string& e : env) {
+    const size_t eq = e.find('=');
+    if (eq == std::string::npos) {
+      unsetenv(e.c_str());
+    } else {
+      setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+    }
+  }
+  const std::string bin = install + "Ferrovane";
+  execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
 RunResult E2ERun(const std::string& install, double seconds) {
   RunResult r;
   const std::string outPath = install + "stdout.txt";
   const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    close(fd);
-    const std::string bin = install + "Ferrovane";
-    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  if (pid == 0) StartChild(install, outPath, {});
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
@@ -117,19 +129,13 @@ static std::string CommandOutput(const std::string& cmd) {
   return out;
 }
 
-bool E2EStart(E2EProgram* p, const std::string& install) {
+bool E2EStart(E2EProgram* p, const std::string& install) { return E2EStart(p, install, {}); }
+
+bool E2EStart(E2EProgram* p, const std::string& install, const std::vector<std::string>& env) {
   p->install = install;
   const std::string outPath = install + "stdout.txt";
   p->pid = fork();
-  if (p->pid == 0) {
-    const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    close(fd);
-    const std::string bin = install + "Ferrovane";
-    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  if (p->pid == 0) StartChild(install, outPath, env);
   const std::string title = install + "Ferrovane";
   for (int i = 0; i < 200; i++) {
     int status = 0;
@@ -161,6 +167,28 @@ Screenshot E2EShot(const E2EProgram& p) {
   const std::string cmd = "import -window root -depth 8 ppm:" + shot + " 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return Screenshot{};
   return ReadPPM(shot);
+}
+
+bool E2EWaitForPicture(const E2EProgram& p, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const Screenshot s = E2EShot(p);
+    if (s.Valid() && s.ShareNear(0, 0, 300, 130, 255, 255, 255, 40) > 0.02) return true;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) {
+      return false;
+    }
+    E2ESleep(0.2);
+  }
+}
+
+bool E2ERunning(E2EProgram* p) {
+  if (p->pid <= 0) return false;
+  int status = 0;
+  if (waitpid(p->pid, &status, WNOHANG) == p->pid) {
+    p->pid = -1;
+    return false;
+  }
+  return true;
 }
 
 std::string E2EStop(E2EProgram* p) {

@@ -44,10 +44,18 @@ struct E2EProgram {
 
 // Starts the program and waits (up to 20 s) until its window exists and it has started.
 bool E2EStart(E2EProgram* p, const std::string& install);
+// The same with changes to the program's environment: "NAME=VALUE" sets a variable, a bare
+// "NAME" removes it.
+bool E2EStart(E2EProgram* p, const std::string& install, const std::vector<std::string>& env);
+// Waits (up to seconds) until the program has drawn: its help text shows in the top left. A
+// busy machine can take seconds over the first frames after E2EStart returns.
+bool E2EWaitForPicture(const E2EProgram& p, double seconds);
 // Sends keys (xdotool key names, e.g. "bracketright", "space", "2") to the window.
 void E2EKeys(const E2EProgram& p, const std::string& keys);
 // The whole screen now.
 Screenshot E2EShot(const E2EProgram& p);
+// True while the program runs (it has not ended by itself).
+bool E2ERunning(E2EProgram* p);
 // Ends the program and returns what it printed.
 std::string E2EStop(E2EProgram* p);
 // Waits for a number of seconds.

@@ -172,3 +172,126 @@ float RmsLevel(const Capture& c, double fromSec, double toSec) {
   for (size_t i = a; i < b; i++) sum += static_cast<double>(c.mono[i]) * c.mono[i];
   return static_cast<float>(std::sqrt(sum / static_cast<double>(b - a)));
 }
+
+namespace {
+
+// In-place iterative radix-2 FFT of re + i im; the size is a power of two. Plain arrays and a
+// table of twiddles keep it quick in an unoptimised build too.
+void Fft(std::vector<double>* reIn, std::vector<double>* imIn) {
+  std::vector<double>& re = *reIn;
+  std::vector<double>& im = *imIn;
+  const size_t n = re.size();
+  for (size_t i = 1, j = 0; i < n; i++) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
+  }
+  std::vector<double> cosT(n / 2), sinT(n / 2);
+  for (size_t k = 0; k < n / 2; k++) {
+    cosT[k] = std::cos(2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n));
+    sinT[k] = -std::sin(2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n));
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    const size_t half = len / 2, stride = n / len;
+    for (size_t i = 0; i < n; i += len) {
+      for (size_t j = 0; j < half; j++) {
+        const double wr = cosT[j * stride], wi = sinT[j * stride];
+        const size_t a = i + j, b = a + half;
+        const double vr = re[b] * wr - im[b] * wi;
+        const double vi = re[b] * wi + im[b] * wr;
+        re[b] = re[a] - vr;
+        im[b] = im[a] - vi;
+        re[a] += vr;
+        im[a] += vi;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Spectrum SpectrumOf(const Capture& c, double startSec, double lenSec) {
+  Spectrum s;
+  if (c.rate <= 0) return s;
+  const long first = std::max(0L, std::lround(startSec * c.rate));
+  const long n = std::min(std::lround(lenSec * c.rate), static_cast<long>(c.mono.size()) - first);
+  if (n < 16) return s;
+  size_t size = 1;
+  while (size < 2 * static_cast<size_t>(n)) size <<= 1;
+  std::vector<double> re(size, 0.0), im(size, 0.0);
+  double sumW = 0.0, sumW2 = 0.0;
+  for (long i = 0; i < n; i++) {
+    const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (n - 1));
+    sumW += w;
+    sumW2 += w * w;
+    re[static_cast<size_t>(i)] = w * c.mono[static_cast<size_t>(first + i)];
+  }
+  Fft(&re, &im);
+  s.binHz = static_cast<double>(c.rate) / static_cast<double>(size);
+  s.amp.resize(size / 2);
+  for (size_t k = 0; k < size / 2; k++) {
+    s.amp[k] = static_cast<float>(2.0 * std::sqrt(re[k] * re[k] + im[k] * im[k]) / sumW);
+  }
+  // Parseval over the windowed span, in terms of the amplitudes above.
+  s.bandScale = sumW * sumW / (2.0 * static_cast<double>(size) * sumW2);
+  return s;
+}
+
+float Spectrum::At(double hz) const {
+  if (amp.empty() || binHz <= 0.0) return 0.0f;
+  // The padding puts bins at most half the window's resolution apart: the nearest bin and
+  // its neighbours hold a sine's peak.
+  const long centre = std::lround(hz / binHz);
+  float best = 0.0f;
+  for (long k = centre - 1; k <= centre + 1; k++) {
+    if (k >= 0 && k < static_cast<long>(amp.size())) {
+      best = std::max(best, amp[static_cast<size_t>(k)]);
+    }
+  }
+  return best;
+}
+
+float Spectrum::Peak(double loHz, double hiHz) const {
+  if (amp.empty() || binHz <= 0.0) return 0.0f;
+  const long a = std::max(0L, std::lround(loHz / binHz));
+  const long b = std::min(static_cast<long>(amp.size()) - 1, std::lround(hiHz / binHz));
+  float best = 0.0f;
+  for (long k = a; k <= b; k++) best = std::max(best, amp[static_cast<size_t>(k)]);
+  return best;
+}
+
+float Spectrum::BandRms(double loHz, double hiHz) const {
+  if (amp.empty() || binHz <= 0.0) return 0.0f;
+  const size_t a = static_cast<size_t>(std::max(0L, std::lround(loHz / binHz)));
+  const size_t b =
+      std::min(amp.size(), static_cast<size_t>(std::max(0L, std::lround(hiHz / binHz))));
+  double sum = 0.0;
+  for (size_t k = a; k < b; k++) sum += static_cast<double>(amp[k]) * amp[k];
+  return static_cast<float>(std::sqrt(sum * bandScale));
+}
+
+// The A-weighting curve's amplitude factor at f (IEC 61672), normalised to 1 at 1 kHz.
+static double AWeight(double f) {
+  const double f2 = f * f;
+  const double r = 12194.0 * 12194.0 * f2 * f2 /
+                   ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) *
+                    (f2 + 12194.0 * 12194.0));
+  return r * 1.2589;  // +2.0 dB
+}
+
+float Spectrum::AWeightedRms(double loHz, double hiHz) const {
+  if (amp.empty() || binHz <= 0.0) return 0.0f;
+  const size_t a = static_cast<size_t>(std::max(1L, std::lround(loHz / binHz)));
+  const size_t b =
+      std::min(amp.size(), static_cast<size_t>(std::max(0L, std::lround(hiHz / binHz))));
+  double sum = 0.0;
+  for (size_t k = a; k < b; k++) {
+    const double v = amp[k] * AWeight(k * binHz);
+    sum += v * v;
+  }
+  return static_cast<float>(std::sqrt(sum * bandScale));
+}

@@ -1,5 +1,6 @@
 // WAV files for the sound tests: tone files and hand-assembled chunk lists to load, and the
-// reading and measuring of what OpenAL Soft's "wave" device captured.
+// reading and measuring of what OpenAL Soft's "wave" device captured (the sound module's own
+// tests and the end-to-end tests of the running program share them).
 #pragma once
 
 #include <cstdint>
@@ -36,3 +37,22 @@ float ToneMin(const Capture& c, double fromSec, double toSec, float freq);
 float ToneMax(const Capture& c, double fromSec, double toSec, float freq);
 // Root mean square of the samples in [fromSec, toSec).
 float RmsLevel(const Capture& c, double fromSec, double toSec);
+
+// The spectrum of a span of a capture: Hann window, zero-padded to a power of two at least
+// twice the span, so bins lie closer than the window's resolution.
+struct Spectrum {
+  double binHz = 0.0;
+  std::vector<float> amp;  // a sine of amplitude A centred on a bin reads about A there
+  double bandScale = 0.0;  // turns a sum of squared amplitudes into mean power
+
+  // Amplitude of a sine of hz: the largest of the bin nearest hz and its two neighbours.
+  float At(double hz) const;
+  // The largest amplitude between loHz and hiHz.
+  float Peak(double loHz, double hiHz) const;
+  // Root mean square of what lies between loHz and hiHz.
+  float BandRms(double loHz, double hiHz) const;
+  // The same weighted as the ear hears (the A-weighting curve, 0 dB at 1 kHz), so a sound
+  // that moves from low rumble into the midrange reads louder at the same power.
+  float AWeightedRms(double loHz, double hiHz) const;
+};
+Spectrum SpectrumOf(const Capture& c, double startSec, double lenSec);
