@@ -6,6 +6,11 @@
 // and the engine rider view, each after its glide has ended.
 //
 // BM_Frame: one whole frame (DisplayFuncCall, then glFinish) as the program draws it.
+// BM_ShowcaseView: the showcase's whole frame in each of the seven view modes, as the program
+//   draws it (the frame-rate target holds in every view).
+// BM_FrameStep: where the showcase's frame goes in the table view: each step of the frame
+//   alone after the clear and the camera, and the scenery's parts (sky, terrain, water,
+//   billboard) alone.
 // BM_Static: the track and terrain groups alone, three ways:
 //   0 "plain"  every polygon in a call of its own, nothing skipped;
 //   1 "culled" what the program does: what is out of view skipped, runs joined;
@@ -25,7 +30,10 @@
 #include <vector>
 
 #include "GeneratedLayout.h"
+#include "MenuMngr.h"
+#include "ModelMngr.h"
 #include "OSFileMngr.h"
+#include "SmokeMngr.h"
 #include "OSTimerUtils.h"
 #include "SceneryMngr.h"
 #include "SoundMngr.h"
@@ -75,7 +83,7 @@ void Open(int layout) {
 
 void Mode(int mode) {
   if (gMode == mode) return;
-  if (mode != VIEW_TABLE) ViewSetMode(mode);
+  if (mode != VIEW_TABLE || gMode != -1) ViewSetMode(mode);
   RunFor(6.0);
   gMode = mode;
 }
@@ -104,6 +112,70 @@ void BM_Frame(benchmark::State& state) {
   VertexMngrSetBatching(1);
 }
 
+void BM_ShowcaseView(benchmark::State& state) {
+  Open(SHOWCASE);
+  const int mode = static_cast<int>(state.range(0));
+  if (gMode != 100 + mode) {
+    ViewSetMode(mode);
+    RunFor(6.0);
+    gMode = 100 + mode;  // not one of kModes' indices: the next BM_Frame sets its own
+  }
+  gDrawStats = DrawStats{};
+  for (auto _ : state) {
+    DisplayFuncCall();
+    glFinish();
+  }
+  state.counters["drawn"] = benchmark::Counter(static_cast<double>(gDrawStats.polygonsDrawn),
+                                               benchmark::Counter::kAvgIterations);
+  state.SetLabel(std::string("showcase ") + gViewModeNames[mode]);
+}
+
+// The camera and state of the frame, without drawing it.
+void FrameState() {
+  AdjustClipping();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SetViewMatrix();
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+}
+
+// Where the showcase's frame goes: each step of the frame alone after the clear and the camera
+// (0: nothing more), in the table view.
+void BM_FrameStep(benchmark::State& state) {
+  Open(SHOWCASE);
+  if (gMode != VIEW_TABLE) {
+    ViewSetMode(VIEW_TABLE);
+    RunFor(6.0);
+    gMode = VIEW_TABLE;
+  }
+  const int step = static_cast<int>(state.range(0));
+  const char* const names[] = {"clear", "track", "track dynamic", "text", "trains",
+                               "models", "scenery", "smoke", "sky", "terrain", "water", "billboard"};
+  for (auto _ : state) {
+    FrameState();
+    switch (step) {
+      case 1: DrawTrackGeometry(); break;
+      case 2: DrawTrackDynamic(1); break;
+      case 3: DrawScreenText(); break;
+      case 4: DrawTrains(2, CurrentTrain(), 1, 1); break;
+      case 5: ModelMngrDraw(1); break;
+      case 6: SceneryDrawAll(); break;
+      case 7: SmokeMngrDraw(0.0f, 0.0f); break;
+      case 8: SceneryDrawSkyDome(); break;
+      case 9:
+        PolyGroupDraw(gGridVT1, gTerrainGroupID1, gGroundTID);
+        PolyGroupDraw(gGridVT2, gTerrainGroupID2, gGroundTID);
+        break;
+      case 10: SceneryDrawWater(); break;
+      case 11: SceneryDrawBillboard(0); break;
+      default: break;
+    }
+    glFinish();
+  }
+  state.SetLabel(names[step]);
+}
+
 struct Group {
   uint32_t table;
   int32_t gid;
@@ -116,15 +188,6 @@ std::vector<Group> StaticGroups() {
           {gGridVT2, gTerrainGroupID2, gGroundTID}};
 }
 
-// The camera and state of the frame, without drawing it.
-void FrameState() {
-  AdjustClipping();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SetViewMatrix();
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_BLEND);
-}
 
 // Triangles of the visible polygons of a group, as one list of vertex indices.
 std::vector<uint32_t> VisibleTriangles(const Group& g) {
@@ -244,6 +307,10 @@ void StaticArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ShowcaseView)->DenseRange(0, VIEW_MODE_CNT - 1)->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FrameStep)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+    ->UseRealTime();
 BENCHMARK(BM_Static)->Apply(StaticArgs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {

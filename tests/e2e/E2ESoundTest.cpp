@@ -268,8 +268,8 @@ TEST_F(ProgramSound, TurnoutHornWhistleAndBell) {
   EXPECT_LT((last - first) * kStep, 0.3);
   EXPECT_LT(after, high[peak] / 4);
 
-  // Train 1's horn: its lines rise well above rest and above the whistle's, and stop when the
-  // 2.2 s sound has played.
+  // Train 1's horn: its lines rise well above rest while the whistle's stay near their rest
+  // level, and stop when the 2.2 s sound has played.
   const std::vector<Spectrum> rest = Windows(c, 0.3, 2.8, 0.5);
   const std::vector<Spectrum> hornOn = Windows(c, horn + 0.1, horn + 3.3, 0.5);
   const double restHorn = LinesMax(rest, kHornHz), restWhistle = LinesMax(rest, kWhistleHz);
@@ -278,7 +278,7 @@ TEST_F(ProgramSound, TurnoutHornWhistleAndBell) {
   std::printf("horn: rest %.5f, sounding %.5f (whistle lines %.5f), after %.5f\n", restHorn,
               hornHorn, hornWhistle, hornAfter);
   EXPECT_GT(hornHorn, 4.0 * restHorn);
-  EXPECT_LT(hornWhistle, hornHorn / 3);
+  EXPECT_LT(hornWhistle, 2.0 * restWhistle);
   EXPECT_LT(hornAfter, hornHorn / 4);
 
   // Train 2's whistle, the same way (2.4 s).

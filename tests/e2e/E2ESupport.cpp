@@ -137,7 +137,7 @@ bool E2EStart(E2EProgram* p, const std::string& install, const std::vector<std::
   p->pid = fork();
   if (p->pid == 0) StartChild(install, outPath, env);
   const std::string title = install + "Ferrovane";
-  for (int i = 0; i < 200; i++) {
+  for (int i = 0; i < 400; i++) {  // 40 s: a sanitized build on a busy machine starts slowly
     int status = 0;
     if (waitpid(p->pid, &status, WNOHANG) == p->pid) {
       p->pid = -1;

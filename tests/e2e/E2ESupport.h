@@ -42,7 +42,7 @@ struct E2EProgram {
   std::string window;  // X window id, empty until found
 };
 
-// Starts the program and waits (up to 20 s) until its window exists and it has started.
+// Starts the program and waits (up to 40 s) until its window exists and it has started.
 bool E2EStart(E2EProgram* p, const std::string& install);
 // The same with changes to the program's environment: "NAME=VALUE" sets a variable, a bare
 // "NAME" removes it.
