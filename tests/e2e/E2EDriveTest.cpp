@@ -184,15 +184,23 @@ TEST_F(Driving, PauseHoldsTheTrainUntilTheNextKey) {
 
 TEST_F(Driving, ViewModesChangeThePictureAndTheHelpLine) {
   const Screenshot table = E2EShot(prog_);
-  const char* modes[] = {"2", "3", "4", "5", "6"};
+  // From the table view through the five train views, then '1' back to the table view: each
+  // choice changes the view line of the help text (third line, top left), which names the new
+  // mode. Each train view shows another picture than the table view (two of them, the motion
+  // match and the rail fan view, can show the same one while the trains are at rest), and '1'
+  // leaves the last of them.
+  const char* modes[] = {"2", "3", "4", "5", "6", "1"};
+  Screenshot prev = table;
   for (const char* m : modes) {
     E2EKeys(prog_, std::string("space ") + m);
     E2ESleep(3.5);
     const Screenshot s = E2EShot(prog_);
-    // The view line of the help text (third line, top left) names the new mode.
-    EXPECT_GT(TextDifference(table, s, 0, 26, 300, 44), 0.01) << "view " << m;
-    EXPECT_GT(ShotDifference(table, s, 0, 150, kWinW, kWinH - 120, 24), 0.2) << "view " << m;
+    EXPECT_GT(TextDifference(prev, s, 0, 26, 300, 44), 0.01) << "view " << m;
+    const Screenshot& other = m[0] == '1' ? prev : table;
+    EXPECT_GT(ShotDifference(other, s, 0, 150, kWinW, kWinH - 120, 24), 0.2) << "view " << m;
+    prev = s;
   }
+  EXPECT_LT(TextDifference(table, prev, 0, 26, 300, 44), 0.01) << "'1' names the table view";
   // Home switches to the table view where the camera is; a second Home resets it.
   E2EKeys(prog_, "Home");
   E2ESleep(3.0);
