@@ -120,22 +120,6 @@ class Driving : public testing::Test {
   E2EProgram prog_;
 };
 
-// Share of pixels in a region where one shot shows white text and the other does not.
-double TextDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-  long diff = 0, all = 0;
-  for (int y = y0; y < y1; y++) {
-    for (int x = x0; x < x1; x++) {
-      const unsigned char* p = a.At(x, y);
-      const unsigned char* q = b.At(x, y);
-      const bool tp = p[0] > 235 && p[1] > 235 && p[2] > 235;
-      const bool tq = q[0] > 235 && q[1] > 235 && q[2] > 235;
-      all++;
-      diff += tp != tq;
-    }
-  }
-  return all ? static_cast<double>(diff) / all : 0.0;
-}
-
 }  // namespace
 
 TEST_F(Driving, ThrottleRaisesTheBarsAndTheTrainRuns) {

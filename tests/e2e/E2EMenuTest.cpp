@@ -90,18 +90,7 @@ bool IsSmokeGrey(const unsigned char* p) {
 // A line of the help text: the share of pixels where one shot shows white text and the other
 // does not.
 double TextDifference(const Screenshot& a, const Screenshot& b, const Rect& r) {
-  long diff = 0, all = 0;
-  for (int y = r.y0; y < r.y1; y++) {
-    for (int x = r.x0; x < r.x1; x++) {
-      const unsigned char* p = a.At(x, y);
-      const unsigned char* q = b.At(x, y);
-      const bool tp = p[0] > 235 && p[1] > 235 && p[2] > 235;
-      const bool tq = q[0] > 235 && q[1] > 235 && q[2] > 235;
-      all++;
-      diff += tp != tq;
-    }
-  }
-  return all ? static_cast<double>(diff) / static_cast<double>(all) : 0.0;
+  return TextDifference(a, b, r.x0, r.y0, r.x1, r.y1);
 }
 
 // The help text's second line names the layout.

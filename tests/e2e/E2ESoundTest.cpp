@@ -115,19 +115,7 @@ int SpeedCells(const Screenshot& s) {
 // Share of pixels of the help text's view line (its third line) that are white text in one
 // shot and not in the other.
 double ViewLineChange(const Screenshot& a, const Screenshot& b) {
-  if (!a.Valid() || !b.Valid()) return 0.0;
-  long diff = 0, all = 0;
-  for (int y = 26; y < 44; y++) {
-    for (int x = 0; x < 300; x++) {
-      const unsigned char* p = a.At(x, y);
-      const unsigned char* q = b.At(x, y);
-      const bool tp = p[0] > 235 && p[1] > 235 && p[2] > 235;
-      const bool tq = q[0] > 235 && q[1] > 235 && q[2] > 235;
-      all++;
-      diff += tp != tq;
-    }
-  }
-  return static_cast<double>(diff) / all;
+  return TextDifference(a, b, 0, 26, 300, 44);
 }
 
 class ProgramSound : public testing::Test {

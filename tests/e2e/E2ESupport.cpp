@@ -216,3 +216,19 @@ double ShotDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, 
   }
   return all ? static_cast<double>(diff) / all : 0.0;
 }
+
+double TextDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+  if (!a.Valid() || !b.Valid()) return 0.0;
+  long diff = 0, all = 0;
+  for (int y = y0; y < y1; y++) {
+    for (int x = x0; x < x1; x++) {
+      const unsigned char* p = a.At(x, y);
+      const unsigned char* q = b.At(x, y);
+      const bool tp = p[0] > 235 && p[1] > 235 && p[2] > 235;
+      const bool tq = q[0] > 235 && q[1] > 235 && q[2] > 235;
+      all++;
+      diff += tp != tq;
+    }
+  }
+  return all ? static_cast<double>(diff) / static_cast<double>(all) : 0.0;
+}

@@ -63,3 +63,6 @@ void E2ESleep(double seconds);
 // Share of pixels that differ by more than tol on some channel between two shots, in a region.
 double ShotDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1,
                       int tol);
+// Share of pixels in a region where one shot shows white text (the help text's colour) and the
+// other does not; 0 when either shot is empty.
+double TextDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1);
