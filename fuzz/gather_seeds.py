@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns the files of a built content library into seeds for the fuzz targets.
 
-Usage: gather_seeds.py LIBRARY_DIR OUT_DIR [MAX_LEN_SPEC...]
+Usage: gather_seeds.py LIBRARY_DIR OUT_DIR [TARGET=MAX_LEN...]
 
 Writes OUT_DIR/<target>/lib-<name> for each target. The shipped files are far larger than
 what a fuzzer mutates well, so each is cut down to a whole, smaller file of its kind:
@@ -15,7 +15,7 @@ what a fuzzer mutates well, so each is cut down to a whole, smaller file of its 
   polygongeometry  Trains/*.xml and layout models, polygons and vertices dropped until it fits
   rawtexture       every texture cropped to a small one (and one cut short)
   sound            every WAV file with its samples cut, its sizes written to match
-MAX_LEN_SPEC is target=bytes; a seed is never longer than its target's limit.
+Each TARGET=MAX_LEN sets a length limit in bytes; no seed is longer than its target's limit.
 Standard library only; the output is the same for the same library.
 """
 import hashlib
@@ -157,8 +157,8 @@ def main():
         sys.exit(__doc__)
     lib, out_dir = sys.argv[1], sys.argv[2]
     max_len = dict(DEFAULT_MAX)
-    for spec in sys.argv[3:]:
-        name, _, value = spec.partition("=")
+    for arg in sys.argv[3:]:
+        name, _, value = arg.partition("=")
         max_len[name] = int(value)
     if not os.path.isdir(lib):
         sys.exit(f"gather_seeds: no library folder at {lib}")

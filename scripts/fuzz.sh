@@ -43,9 +43,9 @@ fi
 
 seeds="$BUILD/seeds"
 rm -rf "$seeds"
-specs=()
-for t in $ALL_TARGETS; do specs+=("$t=$(max_len_of "$t")"); done
-python3 fuzz/gather_seeds.py "$BUILD/Ferrovane-Library" "$seeds" "${specs[@]}"
+limits=()
+for t in $ALL_TARGETS; do limits+=("$t=$(max_len_of "$t")"); done
+python3 fuzz/gather_seeds.py "$BUILD/Ferrovane-Library" "$seeds" "${limits[@]}"
 
 # A report from UBSan stops the run like a crash (the build makes it fatal too); leaks are
 # reported.

@@ -65,22 +65,6 @@ bool PictureDrawn(const Screenshot& s) {
   return s.ShareNear(0, 0, 300, 130, 255, 255, 255, 40) > 0.01 || s.ColourCount(0, 0, 1300, 800) >= 6;
 }
 
-Screenshot ScreenNow(const std::string& install) {
-  Screenshot s;
-  const std::string shot = install + "shot.ppm";
-  const std::string cmd = "import -window root -depth 8 ppm:" + shot + " 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) return s;
-  std::ifstream in(shot, std::ios::binary);
-  std::string magic;
-  int maxval = 0;
-  in >> magic >> s.width >> s.height >> maxval;
-  in.get();
-  if (magic != "P6" || maxval != 255 || s.width <= 0 || s.height <= 0) return Screenshot{};
-  s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
-  in.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
-  return in ? s : Screenshot{};
-}
-
 // One started program. Unlike E2ERun, nothing waits out a fixed time: a case costs about the
 // program's own start-up.
 class DamagedChild {
@@ -114,7 +98,7 @@ class DamagedChild {
       for (int attempt = 0; attempt < 8 && !Ended(); attempt++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(attempt == 0 ? 400 : 600));
         if (Ended()) break;
-        if (PictureDrawn(ScreenNow(install_))) {
+        if (PictureDrawn(E2EScreen(install_))) {
           r_.drawn = true;
           break;
         }

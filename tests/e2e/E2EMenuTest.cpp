@@ -137,16 +137,6 @@ int HorizontalShift(const Screenshot& a, const Screenshot& b, const Rect& r, int
 // ---------------------------------------------------------------------------------------------
 // The program
 
-std::string CommandOutput(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[256];
-  while (fgets(buf, sizeof(buf), f)) out += buf;
-  pclose(f);
-  return out;
-}
-
 void Command(const std::string& cmd) {
   if (std::system((cmd + " 2>/dev/null").c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
 }
@@ -217,10 +207,10 @@ struct MenuBox {
 
 std::vector<MenuBox> VisibleMenus() {
   std::vector<MenuBox> menus;
-  std::istringstream ids(CommandOutput("xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null"));
+  std::istringstream ids(E2ECommandOutput("xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null"));
   std::string id;
   while (ids >> id) {
-    std::istringstream geo(CommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+    std::istringstream geo(E2ECommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
     MenuBox m;
     m.id = id;
     std::string line;
@@ -322,7 +312,7 @@ bool StartPatiently(E2EProgram* p, const std::string& install) {
   if (!StillRunning(*p)) return false;
   const bool started = WaitFor([&] {
     if (OutputSoFar(*p).find("Running trains...") == std::string::npos) return false;
-    std::istringstream ids(CommandOutput("xdotool search --name '" + install + "Ferrovane' 2>/dev/null"));
+    std::istringstream ids(E2ECommandOutput("xdotool search --name '" + install + "Ferrovane' 2>/dev/null"));
     return static_cast<bool>(ids >> p->window);
   }, 60.0);
   if (started) E2ESleep(1.5);  // the first frames

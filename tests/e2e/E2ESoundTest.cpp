@@ -197,13 +197,13 @@ class ProgramSound : public testing::Test {
     EXPECT_EQ(out_.find("failed"), std::string::npos) << out_;
     return c;
   }
-  Spectrum Spec(const Capture& c, double from, double to) const {
+  Spectrum SpectrumOver(const Capture& c, double from, double to) const {
     return SpectrumOf(c, from - captureStart_, to - from);
   }
   // Spectra of windows of len seconds stepping by len / 2 over [from, to].
   std::vector<Spectrum> Windows(const Capture& c, double from, double to, double len) const {
     std::vector<Spectrum> w;
-    for (double t = from; t + len <= to + 1e-9; t += len / 2) w.push_back(Spec(c, t, t + len));
+    for (double t = from; t + len <= to + 1e-9; t += len / 2) w.push_back(SpectrumOver(c, t, t + len));
     return w;
   }
   float Rms(const Capture& c, double from, double to) const {
@@ -237,11 +237,11 @@ TEST_F(ProgramSound, TurnoutHornWhistleAndBell) {
   constexpr double kStep = 0.01, kLen = 0.02;
   double restHigh = 0.0;
   for (double t = 0.3; t < 2.8; t += kStep) {
-    restHigh = std::max<double>(restHigh, Spec(c, t, t + kLen).BandRms(1000, 6000));
+    restHigh = std::max<double>(restHigh, SpectrumOver(c, t, t + kLen).BandRms(1000, 6000));
   }
   std::vector<double> high;  // from click - 0.1 on, every kStep
   for (double t = click - 0.1; t < click + 2.4; t += kStep) {
-    high.push_back(Spec(c, t, t + kLen).BandRms(1000, 6000));
+    high.push_back(SpectrumOver(c, t, t + kLen).BandRms(1000, 6000));
   }
   const size_t searched = static_cast<size_t>(1.5 / kStep);  // the peak within 1.4 s of the key
   const size_t peak = std::max_element(high.begin(), high.begin() + searched) - high.begin();
@@ -282,9 +282,9 @@ TEST_F(ProgramSound, TurnoutHornWhistleAndBell) {
 
   // The bell of train 2 rings until 'B' again. A bell strikes every second: each span is
   // measured whole, from a second after its key (its gain follows within five frames).
-  const double restBell = Lines(Spec(c, 0.3, 2.8), kBellHz);
-  const double ringing = Lines(Spec(c, bellOn + 1.0, bellOff + 0.3), kBellHz);
-  const double stopped = Lines(Spec(c, bellOff + 2.5, bellOff + 3.5), kBellHz);
+  const double restBell = Lines(SpectrumOver(c, 0.3, 2.8), kBellHz);
+  const double ringing = Lines(SpectrumOver(c, bellOn + 1.0, bellOff + 0.3), kBellHz);
+  const double stopped = Lines(SpectrumOver(c, bellOff + 2.5, bellOff + 3.5), kBellHz);
   std::printf("bell: rest %.5f, ringing %.5f, stopped %.5f\n", restBell, ringing, stopped);
   EXPECT_GT(ringing, 4.0 * restBell);
   EXPECT_LT(stopped, ringing / 4);
@@ -342,11 +342,11 @@ TEST_F(TrainOneSound, EngineFollowsSpeedPauseMutesDistanceSoftens) {
   EXPECT_EQ(runSpeed, 4);
   EXPECT_EQ(farSpeed, 4) << "still running at the same speed when measured from afar";
 
-  const Spectrum rest = Spec(c, rest0, rest1), run = Spec(c, run0, run1);
-  const Spectrum paused = Spec(c, pause + 1.0, pause + 2.6);
-  const Spectrum back = Spec(c, unpause + 1.0, unpause + 2.6);
+  const Spectrum rest = SpectrumOver(c, rest0, rest1), run = SpectrumOver(c, run0, run1);
+  const Spectrum paused = SpectrumOver(c, pause + 1.0, pause + 2.6);
+  const Spectrum back = SpectrumOver(c, unpause + 1.0, unpause + 2.6);
   // The camera glides out for 2.5 s once the last key is taken.
-  const Spectrum far = Spec(c, zoom + 5.0, zoom + 7.5);
+  const Spectrum far = SpectrumOver(c, zoom + 5.0, zoom + 7.5);
 
   // The engine's pitch: at rest held at its least, 0.15; at speed 4, 4 / 12.5 x 2.2.
   const double expected = 4.0 / 12.5 * 2.2;

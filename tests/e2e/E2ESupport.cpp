@@ -67,6 +67,13 @@ static Screenshot ReadPPM(const std::string& path) {
   return s;
 }
 
+Screenshot E2EScreen(const std::string& install) {
+  const std::string shot = install + "shot.ppm";
+  const std::string cmd = "import -window root -depth 8 ppm:" + shot + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return Screenshot{};
+  return ReadPPM(shot);
+}
+
 // In the forked child: output to outPath, the environment changed, then the program.
 [[noreturn]] static void StartChild(const std::string& install, const std::string& outPath,
                                     const std::vector<std::string>& env) {
@@ -103,9 +110,7 @@ RunResult E2ERun(const std::string& install, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (!r.exited) {
-    const std::string shot = install + "shot.ppm";
-    const std::string cmd = "import -window root -depth 8 ppm:" + shot + " 2>/dev/null";
-    if (std::system(cmd.c_str()) == 0) r.shot = ReadPPM(shot);
+    r.shot = E2EScreen(install);
     kill(pid, SIGTERM);
     waitpid(pid, &status, 0);
   }
@@ -118,14 +123,13 @@ void E2ESleep(double seconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
 }
 
-static std::string CommandOutput(const std::string& cmd) {
+std::string E2ECommandOutput(const std::string& cmd) {
   std::string out;
   FILE* f = popen(cmd.c_str(), "r");
   if (!f) return out;
   char buf[256];
   while (fgets(buf, sizeof(buf), f)) out += buf;
   pclose(f);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
 
@@ -146,7 +150,10 @@ bool E2EStart(E2EProgram* p, const std::string& install, const std::vector<std::
     std::ifstream in(outPath);
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (out.find("Running trains...") != std::string::npos) {
-      p->window = CommandOutput("xdotool search --name '" + title + "' 2>/dev/null | head -1");
+      p->window = E2ECommandOutput("xdotool search --name '" + title + "' 2>/dev/null | head -1");
+      while (!p->window.empty() && (p->window.back() == '\n' || p->window.back() == ' ')) {
+        p->window.pop_back();
+      }
       if (!p->window.empty()) {
         E2ESleep(1.5);  // the first frames
         return true;
@@ -162,12 +169,7 @@ void E2EKeys(const E2EProgram& p, const std::string& keys) {
   if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
 }
 
-Screenshot E2EShot(const E2EProgram& p) {
-  const std::string shot = p.install + "shot.ppm";
-  const std::string cmd = "import -window root -depth 8 ppm:" + shot + " 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) return Screenshot{};
-  return ReadPPM(shot);
-}
+Screenshot E2EShot(const E2EProgram& p) { return E2EScreen(p.install); }
 
 bool E2EWaitForPicture(const E2EProgram& p, double seconds) {
   const auto start = std::chrono::steady_clock::now();

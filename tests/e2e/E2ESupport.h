@@ -31,6 +31,10 @@ std::string E2EMakeInstall();
 // Copies the library the build assembled (generated content and library/) into
 // install + "Ferrovane-Library/".
 void E2ECopyShippedLibrary(const std::string& install);
+// The whole screen now (captured through a file in install).
+Screenshot E2EScreen(const std::string& install);
+// What a shell command printed to its standard output.
+std::string E2ECommandOutput(const std::string& cmd);
 // Starts install + "Ferrovane", waits up to seconds (returns early when it exits), captures
 // the screen if it still runs, then ends it.
 RunResult E2ERun(const std::string& install, double seconds);
