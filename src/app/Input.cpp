@@ -2,11 +2,16 @@
 // labels again; Shift makes every step a quarter, Option (Alt) turns steps into steady drifts
 // or selects a key's second function. The handlers read the modifiers from GLUT and pass them
 // on, so the behaviour behind them can be driven directly.
+// On a Linux desktop GLUT also reports things a key handler must not take for keys: a modifier
+// or lock key pressed on its own arrives as a special key and does nothing at all; a wheel
+// notch arrives through its own callback (never as a button) and zooms like '-' (up) or '+'
+// (down) without ending a pause; Ctrl+Q (character 17) quits, paused or not.
 #include "Input.h"
 
 #include <GL/freeglut.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "SceneryMngr.h"
 #include "SoundMngr.h"
@@ -23,7 +28,10 @@ char gTurnoutStr[TURNOUT_STR_SIZE] = "";
 int gTurnoutStrIndex = 0;
 int gShowHelp = 1;
 
-constexpr float DOUBLE_CLICK_SECONDS = 0.4f;
+// Two presses closer than this are a double click; compared in clock ticks (microseconds).
+constexpr uint64_t DOUBLE_CLICK_TICKS = 400000;
+// Ctrl+Q as the keyboard callback delivers it.
+constexpr unsigned char KEY_CTRL_Q = 17;
 
 // The common start of every key: a key during a pause only ends it. Returns 0 then.
 static int KeyStart() {
@@ -62,7 +70,18 @@ static void CameraGlidesRestart() {
   for (TransFloat* tf : values) SetTransFloatUpdate(tf);
 }
 
+// A modifier or lock key pressed on its own (Num Lock, Shift, Ctrl, Alt, Super, left and
+// right): GLUT reports these as special keys, but they are no key of ours.
+static int KeyIsModifierAlone(int key) {
+  return key == GLUT_KEY_NUM_LOCK || (key >= GLUT_KEY_SHIFT_L && key <= GLUT_KEY_SUPER_R);
+}
+
+void InputQuit() {
+  std::exit(0);  // the sound's exit handler stops the sources and closes the context
+}
+
 void InputKeyRegular(unsigned char key, int shift, int option) {
+  if (key == KEY_CTRL_Q) InputQuit();
   if (!KeyStart()) return;
   const float step = shift ? 0.25f : 1.0f;
   const int cur = CurrentTrain();
@@ -217,6 +236,7 @@ void InputKeyRegular(unsigned char key, int shift, int option) {
 }
 
 void InputKeySpecial(int key, int shift, int option) {
+  if (KeyIsModifierAlone(key)) return;
   if (!KeyStart()) return;
   const float s = shift ? 0.25f : 1.0f;
   const float ls = gKeyboard.leftRightSign, us = gKeyboard.upDownSign;
@@ -277,15 +297,32 @@ static void BindDrags(int camZ, int dist, int vAng, int hAng) {
   SetTransFloatDrag(gTrans.hAng, hAng, -0.2f);
 }
 
+void InputMouseWheel(int wheel, int direction, int shift) {
+  if (wheel != 0 || direction == 0) return;  // a sideways wheel does nothing
+  gLabelTimerCnt = 0;
+  // Up is '-', down is '+', each as the "Reverse +/- Keys" preference turns it.
+  const int out = (direction < 0) != (gKeyboard.reversePlusMinus != 0);
+  if (out) {
+    ZoomOut(0, shift);
+  } else {
+    ZoomIn(0, shift);
+  }
+}
+
 void InputMouseClick(int button, int state, int x, int y, int shift, int option) {
+  // Only the three buttons are buttons: GLUT reports wheel notches as buttons 3 and up when
+  // no wheel callback takes them.
+  if (button != GLUT_LEFT_BUTTON && button != GLUT_MIDDLE_BUTTON && button != GLUT_RIGHT_BUTTON) {
+    return;
+  }
   const int left = button == GLUT_LEFT_BUTTON;
   const int down = state == GLUT_DOWN;
   const float step = shift ? 0.25f : 1.0f;
   gMouse.down = left && down;
   if (down) {
     gLabelTimerCnt = 0;
-    const float now = NowInSeconds();
-    if (now - gMouse.lastClick < DOUBLE_CLICK_SECONDS && gWindow.width > 0 && gWindow.height > 0) {
+    const uint64_t now = TimerNow();
+    if (now - gMouse.lastClick < DOUBLE_CLICK_TICKS && gWindow.width > 0 && gWindow.height > 0) {
       const int c = (5 * x) / gWindow.width;
       const int w = (5 * y) / gWindow.height;
       PanView(500.0f * step * static_cast<float>(c - 2), -500.0f * step * static_cast<float>(w - 2));
@@ -331,6 +368,7 @@ void HandleKeyboardRegular(unsigned char key, int x, int y) {
 void HandleKeyboardSpecial(int key, int x, int y) {
   (void)x;
   (void)y;
+  if (KeyIsModifierAlone(key)) return;
   const int mods = glutGetModifiers();
   InputKeySpecial(key, (mods & GLUT_ACTIVE_SHIFT) != 0, (mods & GLUT_ACTIVE_ALT) != 0);
 }
@@ -339,6 +377,12 @@ void HandleMouseClicks(int button, int state, int x, int y) {
   const int mods = glutGetModifiers();
   InputMouseClick(button, state, x, y, (mods & GLUT_ACTIVE_SHIFT) != 0,
                   (mods & GLUT_ACTIVE_ALT) != 0);
+}
+
+void HandleMouseWheel(int wheel, int direction, int x, int y) {
+  (void)x;
+  (void)y;
+  InputMouseWheel(wheel, direction, (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0);
 }
 
 void HandleMouseDrags(int x, int y) {

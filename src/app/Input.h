@@ -29,6 +29,8 @@ void HandleKeyboardRegular(unsigned char key, int x, int y);
 void HandleKeyboardSpecial(int key, int x, int y);
 // GLUT mouse-button callback.
 void HandleMouseClicks(int button, int state, int x, int y);
+// GLUT mouse-wheel callback: one call per notch, direction +1 up, -1 down.
+void HandleMouseWheel(int wheel, int direction, int x, int y);
 // GLUT motion callback while a button is held.
 void HandleMouseDrags(int x, int y);
 
@@ -36,3 +38,7 @@ void HandleMouseDrags(int x, int y);
 void InputKeyRegular(unsigned char key, int shift, int option);
 void InputKeySpecial(int key, int shift, int option);
 void InputMouseClick(int button, int state, int x, int y, int shift, int option);
+// One notch of wheel 0 (direction +1 up, -1 down) with Shift held or not; other wheels do nothing.
+void InputMouseWheel(int wheel, int direction, int shift);
+// Ends the program with status 0 through the exit handlers (sound stopped, context closed).
+[[noreturn]] void InputQuit();

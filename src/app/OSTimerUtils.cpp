@@ -2,7 +2,9 @@
 // Rules: records are handed out in table order and never freed singly; an exhausted table
 // ends the program with a "FATAL ERROR:" line and status 1. Every operation is O(1) except
 // ZeroSmoothedValue (O(window)). The clock is CLOCK_MONOTONIC in microseconds: wall time, so
-// timers keep running while the program sleeps between ticks.
+// timers keep running while the program sleeps between ticks. It counts from the program's
+// own start, not from the machine's boot, so a reading in seconds stays fine-grained however
+// long the machine has been up.
 #include "OSTimerUtils.h"
 
 #include <cstdio>
@@ -18,6 +20,16 @@ int gSmoothedValueCnt = 0;
 static int gManualClockOn = 0;
 static uint64_t gManualClock = 0;
 
+static uint64_t MonotonicMicroseconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * TICKS_PER_SECOND +
+         static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// The monotonic reading when the program was loaded: the clock's zero.
+static const uint64_t gClockOrigin = MonotonicMicroseconds();
+
 void InitOSTimerUtils() {
   gOSTimerCnt = 0;
   gSmoothedValueCnt = 0;
@@ -27,10 +39,7 @@ void InitOSTimerUtils() {
 
 uint64_t TimerNow() {
   if (gManualClockOn) return gManualClock;
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * TICKS_PER_SECOND +
-         static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+  return MonotonicMicroseconds() - gClockOrigin;
 }
 
 void TimerUseManualClock(uint64_t start) {

@@ -1,7 +1,8 @@
 // OSTimerUtils: one-shot timers and smoothed values (moving averages).
 // Tables: gOSTimer (40 timers), gSmoothedValue (100 values); both emptied by
 // InitOSTimerUtils each time a layout opens, so every pointer handed out before is stale.
-// Time is a monotonic wall clock in microseconds. Tests may switch to a manual clock.
+// Time is a monotonic wall clock in microseconds counted from the program's start. Tests may
+// switch to a manual clock.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ extern int gSmoothedValueCnt;
 
 // Empties both tables.
 void InitOSTimerUtils();
-// Current clock reading in ticks (microseconds).
+// Current clock reading in ticks (microseconds since the program started).
 uint64_t TimerNow();
 // Takes the next timer with the given period (seconds) and starts it; fatal when full.
 OSTimer* NewTimer(float seconds);

@@ -63,6 +63,7 @@ void InitViews() {
   static const int kOrder[VIEW_MODE_CNT] = {2, 0, 1, 3, 4, 5, 6};
   for (int m : kOrder) InitThisView(m);
   gViewMode = VIEW_TABLE;
+  SoundPlayHeliLoop(0);  // the helicopter's loop ends with the Helicopter Chase View
   const ViewParams* v = &gViews[VIEW_TABLE];
   const float big = 1e20f;
   gTrans.hAng = NewTransFloat(1, "hAng", 2.5f, v->hAng, -big, big);

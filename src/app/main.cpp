@@ -45,7 +45,7 @@ const int64_t gLabelTimer[LABEL_TIMER_ROWS] = {-1, 60, 120, 240, 2000000000};
 float gAutoClipDist = 200.0f;
 char gLayoutName[LAYOUT_NAME_SIZE] = "";
 int gViewMode = 0;
-ClickState gMouse = {0, 0.0f};
+ClickState gMouse = {0, 0};
 
 // The layout size that sets the far plane (a default while no layout is open).
 static float CurrentLayoutSize() { return GetLayoutSize() > 0.0f ? GetLayoutSize() : 1200.0f; }
@@ -95,6 +95,7 @@ void InitOpenGL(int argc, char** argv) {
   glutIdleFunc(IdleFunc);
   glutMouseFunc(HandleMouseClicks);
   glutMotionFunc(HandleMouseDrags);
+  glutMouseWheelFunc(HandleMouseWheel);
   InitPopupMenus();
 }
 

@@ -14,10 +14,11 @@ struct WindowSize {
 
 constexpr int LAYOUT_NAME_SIZE = 256;
 
-// The left mouse button: held, and the time of the last press (seconds).
+// The left mouse button: held, and the clock reading of the last press (ticks, so presses
+// stay apart however long the program runs).
 struct ClickState {
   int32_t down;
-  float lastClick;
+  uint64_t lastClick;
 };
 constexpr int LABEL_TIMER_ROWS = 5;
 constexpr float LOOP_TICK_SECONDS = 1.0f / 30.0f;

@@ -239,6 +239,7 @@ static void CheckTable(uint32_t table, const char* getter) {
   }
 }
 
+// The count has already been raised past the capacity, so the report shows e.g. "2001/2000".
 static void AllocationFailure(const char* allocator, uint32_t table) {
   std::printf("FATAL ERROR: %s(%1d) allocation failure. Exiting...\n", allocator,
               static_cast<int>(table));
@@ -248,30 +249,33 @@ static void AllocationFailure(const char* allocator, uint32_t table) {
 
 Vertex* NewVertex(uint32_t table, int32_t* index) {
   CheckTable(table, "GetVertex");
-  if (gVertexCnt[table] >= VERTEX_CAPACITY[table]) AllocationFailure("NewVertex", table);
   const int32_t i = gVertexCnt[table]++;
+  if (gVertexCnt[table] > VERTEX_CAPACITY[table]) AllocationFailure("NewVertex", table);
   if (index) *index = i;
   return &gVertexLists[table][i];
 }
 
 uint32_t* NewElement(uint32_t table) {
   CheckTable(table, "GetElement");
-  if (gElementCnt[table] >= ELEMENT_CAPACITY[table]) AllocationFailure("NewElement", table);
-  return &gElementLists[table][gElementCnt[table]++];
+  const int32_t i = gElementCnt[table]++;
+  if (gElementCnt[table] > ELEMENT_CAPACITY[table]) AllocationFailure("NewElement", table);
+  return &gElementLists[table][i];
 }
 
 Polygon* NewPolygon(uint32_t table) {
   CheckTable(table, "GetPolygon");
-  if (gPolygonCnt[table] >= POLYGON_CAPACITY[table]) AllocationFailure("NewPolygon", table);
-  return &gPolygonLists[table][gPolygonCnt[table]++];
+  const int32_t i = gPolygonCnt[table]++;
+  if (gPolygonCnt[table] > POLYGON_CAPACITY[table]) AllocationFailure("NewPolygon", table);
+  return &gPolygonLists[table][i];
 }
 
 PolygonGroup* NewPolygonGroup(uint32_t table) {
   CheckTable(table, "GetPolygonGroup");
-  if (gPolygonGroupCnt[table] >= POLYGON_GROUP_CAPACITY[table]) {
+  const int32_t i = gPolygonGroupCnt[table]++;
+  if (gPolygonGroupCnt[table] > POLYGON_GROUP_CAPACITY[table]) {
     AllocationFailure("NewPolygonGroup", table);
   }
-  return &gPolygonGroupLists[table][gPolygonGroupCnt[table]++];
+  return &gPolygonGroupLists[table][i];
 }
 
 // ---------------------------------------------------------------------------------------------

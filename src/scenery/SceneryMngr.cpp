@@ -362,6 +362,10 @@ static void CalcAverageNormal(Vector3D* out, int row, int column) {
 }
 
 void SceneryDefineTerrainVertex(uint32_t table, int row, int column, const float* clr) {
+  // A point asked for outside the grid is the clamped grid point, normal and shade included,
+  // so it is shared with that point's own vertex.
+  row = ClampIndex(row, gRowCnt);
+  column = ClampIndex(column, gColCnt);
   const Point3D v = GridPoint(row, column);
   Vector3D n;
   CalcAverageNormal(&n, row, column);

@@ -112,10 +112,11 @@ static void EdgeEmit(const EdgePair* e, int row, int column) {
   }
 }
 
-// One strip along the edge of the drawn terrain (columns 0 .. gColCnt - 2); -1 when the grid
-// has no drawn edge.
+// One strip along the edge of the drawn terrain (columns 0 .. gColCnt - 2, indices clamped,
+// so a terrain of one column or of no rows still has its edge); -1 when the walk meets no
+// edge point at all (no terrain).
 static int32_t EdgeWalk(const EdgePair* e) {
-  if (gRowCnt < 1 || gColCnt < 2) return -1;
+  if (gRowCnt < 1 && gColCnt < 2) return -1;
   const int lastRow = gRowCnt - 1, lastCol = gColCnt - 2;
   const int32_t id = PolygonBegin(gMiscVT, 0, GL_TRIANGLE_STRIP, 0);
   for (int r = 0; r <= lastRow; r++) EdgeEmit(e, r, 0);

@@ -119,7 +119,7 @@ class InputTest : public testing::Test {
     gLabelTimerCnt = 0;
     gSelCarTimerCnt = 0;
     gViewMode = VIEW_TABLE;
-    gMouse = {0, 0.0f};
+    gMouse = {0, 0};
     gWindow = {500, 500};
     Settle();
   }
@@ -657,7 +657,7 @@ TEST_F(InputTest, APressBindsTheDragAxesByModifierAndMode) {
     TransFloat* tfs[4] = {gTrans.cameraZ, gTrans.dist, gTrans.vAng, gTrans.hAng};
     for (TransFloat* tf : tfs) SetTransFloatDrag(tf, 7, 99.0f);
     gViewMode = c.mode;
-    gMouse.lastClick = NowInSeconds() - 5.0f;
+    gMouse.lastClick = TimerNow() - 5 * kSecond;
     InputMouseClick(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 250, 250, c.shift, c.option);
     const int want[4] = {c.camZ, c.dist, c.vAng, c.hAng};
     for (int i = 0; i < 4; i++) {
@@ -682,7 +682,7 @@ TEST_F(InputTest, ShiftPressInTableViewPivotsUntilTheReleaseThenRestsOnTheGround
   Settle();
   const float ground = SceneryGetHeight(1500.0f, 2500.0f);
   ASSERT_GT(ground, 50.0f);
-  gMouse.lastClick = NowInSeconds() - 5.0f;
+  gMouse.lastClick = TimerNow() - 5 * kSecond;
   gLabelTimerCnt = 30;
   InputMouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, 100, 1, 0);
   EXPECT_EQ(gViewMode, VIEW_TABLE_PIVOT);
@@ -739,7 +739,7 @@ TEST_F(InputTest, TwoQuickPressesPanByTheScreenRegion) {
 
 TEST_F(InputTest, APlainDragTurnsTheHeadingAndCommitsOnRelease) {
   const float h = Val(gTrans.hAng), v = Val(gTrans.vAng);
-  gMouse.lastClick = NowInSeconds() - 5.0f;
+  gMouse.lastClick = TimerNow() - 5 * kSecond;
   InputMouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, 300, 0, 0);
   EXPECT_EQ(gMouse.down, 1);
   gLabelTimerCnt = 9;
@@ -769,3 +769,151 @@ TEST_F(InputTest, APlainDragTurnsTheHeadingAndCommitsOnRelease) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Keys and wheel of a Linux desktop
+
+// GLUT reports Num Lock and each Shift, Ctrl, Alt and Super pressed alone as special keys.
+// None of them is a key: paused, the pause holds (sound muted, labels hidden); running,
+// nothing changes.
+TEST_F(InputTest, AModifierOrLockKeyAloneDoesNothingAtAll) {
+  const int codes[] = {GLUT_KEY_NUM_LOCK, GLUT_KEY_SHIFT_L, GLUT_KEY_SHIFT_R, GLUT_KEY_CTRL_L,
+                       GLUT_KEY_CTRL_R,   GLUT_KEY_ALT_L,   GLUT_KEY_ALT_R,   GLUT_KEY_SUPER_L,
+                       GLUT_KEY_SUPER_R};
+  for (int code : codes) {
+    SCOPED_TRACE(code);
+    Key('P');
+    ASSERT_EQ(gPauseMode, 1);
+    gLabelTimerCnt = 77;
+    HandleKeyboardSpecial(code, 10, 10);
+    EXPECT_EQ(gPauseMode, 1);
+    EXPECT_EQ(gLabelTimerCnt, 77);
+    Key('x');  // any real key ends the pause
+    ASSERT_EQ(gPauseMode, 0);
+    const float h = gTrans.hAng->target, d = gTrans.dist->target;
+    HandleKeyboardSpecial(code, 10, 10);
+    EXPECT_EQ(gLabelTimerCnt, 77) << "labels stay as they were";
+    EXPECT_EQ(gTrans.hAng->target, h);
+    EXPECT_EQ(gTrans.dist->target, d);
+  }
+  // '+' while paused: Shift's press leaves the pause alone; the '+' itself ends it.
+  Key('P');
+  SetTransFloat(gTrans.dist, 0.0f, 1000.0f);
+  Settle();
+  HandleKeyboardSpecial(GLUT_KEY_SHIFT_L, 0, 0);
+  Key('+', 1);
+  EXPECT_EQ(gPauseMode, 0);
+  EXPECT_EQ(gTrans.dist->target, 1000.0f) << "the key that ends a pause does nothing else";
+}
+
+// The program's clock counts from its own start; after 30 or 100 days of running, presses
+// are still told apart to the microsecond.
+TEST_F(InputTest, DoubleClicksAfterWeeksOfRunning) {
+  SetTransFloat(gTrans.hAng, 0.0f, -90.0f);  // right is +x
+  Settle();
+  struct Case {
+    uint64_t gap;  // microseconds between the presses
+    bool doubleClick;
+  };
+  const Case cases[] = {{300000, true}, {390000, true}, {410000, false}, {450000, false}};
+  for (uint64_t days : {30ull, 100ull}) {
+    // Readings that are no whole number of seconds, moving on between the presses.
+    TimerUseManualClock(days * 86400ull * kSecond + 123457ull);
+    for (int round = 0; round < 5; round++) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << days << " days, " << c.gap << " us, round " << round);
+        TimerAdvanceManualClock(kSecond + 7919ull * static_cast<uint64_t>(round));
+        Click(GLUT_MIDDLE_BUTTON, 250, 250);  // the middle region pans by nothing
+        const float x = gTrans.focalX->target;
+        TimerAdvanceManualClock(c.gap);
+        Click(GLUT_MIDDLE_BUTTON, 490, 250);
+        EXPECT_NEAR(gTrans.focalX->target - x, c.doubleClick ? 1000.0f : 0.0f, 1e-2);
+        Settle();
+      }
+    }
+  }
+}
+
+// A wheel notch zooms like '-' (up) and '+' (down), as the "Reverse +/- Keys" preference turns
+// them, with Shift's quarter steps; never a steady drift, and never the end of a pause.
+TEST_F(InputTest, WheelNotchesZoomLikeTheMinusAndPlusKeys) {
+  struct Case {
+    int mode, direction, shift, reverse, paused;
+    float factor;  // on dist (table, helicopter, motion match) or cameraZ (rail fan); 1: none
+  };
+  const float in = 0.7f, out = 1.0f / 0.7f;
+  const Case cases[] = {
+      {VIEW_TABLE, 1, 0, 0, 0, in},           {VIEW_TABLE, -1, 0, 0, 0, out},
+      {VIEW_TABLE, 1, 0, 1, 0, out},          {VIEW_TABLE, -1, 0, 1, 0, in},
+      {VIEW_TABLE, 1, 1, 0, 0, 0.9f},         {VIEW_TABLE, -1, 1, 0, 0, 1.1111112f},
+      {VIEW_TABLE, 1, 0, 0, 1, in},           {VIEW_HELICOPTER, -1, 0, 0, 0, out},
+      {VIEW_MOTION_MATCH, 1, 0, 0, 1, in},    {VIEW_RAIL_FAN, 1, 0, 0, 0, in},
+      {VIEW_ENGINE_RIDER, 1, 0, 0, 0, 1.0f},  {VIEW_CABOOSE_RIDER, -1, 0, 0, 0, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " direction " << c.direction
+                                    << " shift " << c.shift << " reverse " << c.reverse
+                                    << " paused " << c.paused);
+    gKeyboard = {1.0f, 1.0f, 0, c.reverse};
+    gViewMode = c.mode;
+    SetTransFloat(gTrans.dist, 0.0f, 1000.0f);
+    SetTransFloat(gTrans.cameraZ, 0.0f, 1000.0f);
+    Settle();
+    gPauseMode = c.paused;
+    gLabelTimerCnt = 40;
+    InputMouseWheel(0, c.direction, c.shift);
+    EXPECT_EQ(gPauseMode, c.paused);
+    EXPECT_EQ(gLabelTimerCnt, 0);
+    TransFloat* zoomed = c.mode == VIEW_RAIL_FAN ? gTrans.cameraZ : gTrans.dist;
+    TransFloat* other = c.mode == VIEW_RAIL_FAN ? gTrans.dist : gTrans.cameraZ;
+    EXPECT_NEAR(zoomed->target, 1000.0f * c.factor, 1e-2);
+    EXPECT_EQ(other->target, 1000.0f);
+    EXPECT_EQ(zoomed->velTo, 0.0f) << "no drift";
+    gPauseMode = 0;
+  }
+  // The sideways wheel does nothing.
+  gViewMode = VIEW_TABLE;
+  const float d = gTrans.dist->target;
+  InputMouseWheel(1, 1, 0);
+  InputMouseWheel(1, -1, 0);
+  EXPECT_EQ(gTrans.dist->target, d);
+}
+
+// Without a wheel callback GLUT reports notches as presses of buttons 3 and 4: they are no
+// button, so they neither pan on a "double click", nor rebind a drag, nor pivot the view.
+TEST_F(InputTest, WheelButtonsAreNoButtons) {
+  SetTransFloat(gTrans.hAng, 0.0f, -90.0f);
+  Settle();
+  const float x = gTrans.focalX->target, y = gTrans.focalY->target;
+  SetTransFloatDrag(gTrans.hAng, 1, -0.2f);
+  SetTransFloatDrag(gTrans.vAng, 2, -0.2f);
+  for (int button : {3, 4, 5, 6}) {
+    for (int shift : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "button " << button << " shift " << shift);
+      gLabelTimerCnt = 9;
+      TimerAdvanceManualClock(100000);
+      Click(button, 490, 250, shift);
+      TimerAdvanceManualClock(100000);
+      InputMouseClick(button, GLUT_DOWN, 490, 250, shift, 1);
+      EXPECT_EQ(gViewMode, VIEW_TABLE);
+      InputMouseClick(button, GLUT_UP, 490, 250, shift, 1);
+      EXPECT_EQ(gTrans.focalX->target, x);
+      EXPECT_EQ(gTrans.focalY->target, y);
+      EXPECT_EQ(gTrans.hAng->dragAxis, 1);
+      EXPECT_EQ(gTrans.vAng->dragAxis, 2);
+      EXPECT_EQ(gTrans.dist->dragAxis, 0);
+      EXPECT_EQ(gLabelTimerCnt, 9);
+    }
+  }
+}
+
+// Ctrl+Q ends the program with status 0, paused or not.
+TEST_F(InputTest, CtrlQQuitsWithStatusZeroPausedOrNot) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Key(17), testing::ExitedWithCode(0), "");
+  Key('P');
+  ASSERT_EQ(gPauseMode, 1);
+  EXPECT_EXIT(Key(17), testing::ExitedWithCode(0), "");
+  gViewSelectMode = 1;
+  EXPECT_EXIT(Key(17), testing::ExitedWithCode(0), "");
+}

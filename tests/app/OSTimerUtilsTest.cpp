@@ -2,6 +2,8 @@
 // moving averages and the table limits.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <time.h>
 #include <unistd.h>
 
@@ -100,14 +102,17 @@ TEST_F(TimerTest, NowInSecondsReadsTheClockInMicroseconds) {
   EXPECT_FLOAT_EQ(NowInSeconds(), 12.75f);
 }
 
-// The real clock is the monotonic wall clock: it keeps running while the program sleeps,
-// where a processor-time clock would stand nearly still.
-TEST_F(TimerTest, RealClockIsMonotonicWallTime) {
+// When this test program was loaded, on the monotonic clock: the program's own start.
+static const auto kProgramLoaded = std::chrono::steady_clock::now();
+
+// The real clock is the monotonic wall clock counted from the program's start: it keeps
+// running while the program sleeps, where a processor-time clock would stand nearly still,
+// and it does not carry the machine's uptime, so its seconds stay fine-grained.
+TEST_F(TimerTest, RealClockIsMonotonicWallTimeFromTheProgramsStart) {
   TimerUseRealClock();
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  const double wall = ts.tv_sec + ts.tv_nsec / 1e9;
-  EXPECT_NEAR(NowInSeconds(), wall, 1.0);
+  const double age =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramLoaded).count();
+  EXPECT_NEAR(NowInSeconds(), age, 1.0);
 
   OSTimer* t = NewTimer(0.02f);
   EXPECT_EQ(TimerIsDone(t), 0);

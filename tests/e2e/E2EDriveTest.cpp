@@ -225,3 +225,54 @@ TEST_F(DrivingStill, TurnoutNumbersAndTrainNumbers) {
   E2ESleep(1.5);
   EXPECT_GT(PanelTrain2Pixels(E2EShot(prog_)), train2 + 20);
 }
+
+// Shift, Ctrl and Alt pressed alone are no keys: a paused train stays paused.
+TEST_F(Driving, ModifierKeysAloneLeaveThePauseAlone) {
+  E2EKeys(prog_, "bracketright bracketright bracketright bracketright bracketright p");
+  E2ESleep(2.0);
+  const int paused = PanelTrain1Pixels(E2EShot(prog_));
+  E2EKeys(prog_, "Shift_L Control_L Alt_L Shift_R Control_R");
+  E2ESleep(2.0);
+  EXPECT_EQ(PanelTrain1Pixels(E2EShot(prog_)), paused) << "the trains stay still";
+  E2EKeys(prog_, "x");
+  EXPECT_TRUE(WaitFor([&] { return PanelTrain1Pixels(E2EShot(prog_)) > paused + 8; }, 15.0))
+      << "a real key ends the pause and the train speeds up";
+}
+
+// The wheel zooms the table view in (up) and out (down) and leaves a pause alone.
+TEST_F(DrivingStill, WheelZoomsAndLeavesThePauseAlone) {
+  E2EKeys(prog_, "bracketright bracketright bracketright bracketright bracketright p");
+  E2ESleep(3.0);
+  const Screenshot before = E2EShot(prog_);
+  const int paused = PanelTrain1Pixels(before);
+  const std::string at = "xdotool mousemove --window " + prog_.window + " 650 400 ";
+  Command(at + "click 4 click 4 click 4");
+  E2ESleep(4.0);
+  const Screenshot in = E2EShot(prog_);
+  EXPECT_EQ(PanelTrain1Pixels(in), paused) << "still paused";
+  const double zoomed = ShotDifference(before, in, 0, 150, kWinW, kWinH - 120, 24);
+  EXPECT_GT(zoomed, 0.2) << "three notches up move the camera in";
+  Command(at + "click 5 click 5 click 5");
+  E2ESleep(4.0);
+  const Screenshot out = E2EShot(prog_);
+  const double back = ShotDifference(before, out, 0, 150, kWinW, kWinH - 120, 24);
+  EXPECT_LT(back, zoomed / 3) << "three notches down take it back out";
+  EXPECT_EQ(PanelTrain1Pixels(out), paused) << "still paused";
+}
+
+// Ctrl+Q ends the program with status 0, running or paused.
+TEST_F(Driving, CtrlQQuitsWithStatusZero) {
+  for (const char* before : {"", "p"}) {
+    SCOPED_TRACE(before[0] ? "paused" : "running");
+    if (before[0]) {
+      ASSERT_TRUE(E2EStart(&prog_, install_)) << E2EStop(&prog_);
+      E2EKeys(prog_, before);
+      E2ESleep(1.0);
+    }
+    E2EKeys(prog_, "ctrl+q");
+    ASSERT_TRUE(WaitFor([&] { return !E2ERunning(&prog_); }, 15.0)) << "still running";
+    EXPECT_EQ(prog_.exitStatus, 0);
+    const std::string out = E2EStop(&prog_);
+    EXPECT_NE(out.find("Running trains..."), std::string::npos) << out;
+  }
+}

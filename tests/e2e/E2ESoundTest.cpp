@@ -378,3 +378,30 @@ TEST_F(TrainOneSound, EngineFollowsSpeedPauseMutesDistanceSoftens) {
   EXPECT_LT(farLines, nearLines / 1.8);
 }
 
+
+// The helicopter's loop plays in the Helicopter Chase View only: opening a layout from that
+// view returns to the table view, and the loop ends with it.
+TEST_F(ProgramSound, HelicopterLoopEndsWhenALayoutOpensFromTheHelicopterView) {
+  constexpr double kWhineHz = 3150.0;  // the turbine's whine in the generated loop
+  At(1.0);
+  Screenshot before = E2EShot(prog_);
+  E2EKeys(prog_, "space 2");
+  const double heli = WaitForViewLine(before, 20.0);
+  ASSERT_GT(heli, 0.0) << "the helicopter view";
+  At(heli + 3.0);
+  before = E2EShot(prog_);
+  // "Open Layout" -> "2-Showcase", from the right-button menu over the scene.
+  ASSERT_TRUE(ChooseFromMenu(prog_, 300, 200, {Entry{0, 3}, Entry{1, 4}}));
+  const double opened = WaitForViewLine(before, 30.0);
+  ASSERT_GT(opened, 0.0) << "the table view of the opened layout";
+  At(opened + 3.0);
+  const Capture c = Finish();
+  ASSERT_GT(c.Seconds(), opened + 2.8);
+  const double rest = ToneLevel(c, 0.3 - captureStart_, 0.6, kWhineHz);
+  const double flying = ToneLevel(c, heli + 1.0 - captureStart_, 1.5, kWhineHz);
+  const double after = ToneLevel(c, opened + 1.0 - captureStart_, 1.5, kWhineHz);
+  std::printf("helicopter whine: table view %.5f, helicopter view %.5f, after opening %.5f\n",
+              rest, flying, after);
+  EXPECT_GT(flying, 10.0 * rest);
+  EXPECT_LT(after, flying / 10.0);
+}

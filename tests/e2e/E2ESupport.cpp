@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "TestSupport.h"
@@ -188,6 +191,7 @@ bool E2ERunning(E2EProgram* p) {
   int status = 0;
   if (waitpid(p->pid, &status, WNOHANG) == p->pid) {
     p->pid = -1;
+    p->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return false;
   }
   return true;
@@ -234,3 +238,95 @@ double TextDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, 
   }
   return all ? static_cast<double>(diff) / static_cast<double>(all) : 0.0;
 }
+
+void Command(const std::string& cmd) {
+  if (std::system((cmd + " 2>/dev/null").c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+}
+
+// Polls until done() holds, for at most seconds; true when it did.
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  while (true) {
+    if (done()) return true;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) {
+      return false;
+    }
+    E2ESleep(0.25);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus. A freeglut menu is a window of its own named "freeglut menu", placed where the
+// pointer was pressed; a submenu opens at its parent's right edge while the pointer rests on
+// its entry, and an entry is chosen by clicking on it. Entries are rows of equal height inside
+// a border of 2 pixels.
+
+std::vector<MenuBox> VisibleMenus() {
+  std::vector<MenuBox> menus;
+  std::istringstream ids(E2ECommandOutput("xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null"));
+  std::string id;
+  while (ids >> id) {
+    std::istringstream geo(E2ECommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+    MenuBox m;
+    m.id = id;
+    std::string line;
+    while (std::getline(geo, line)) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int v = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") m.x = v;
+      if (key == "Y") m.y = v;
+      if (key == "WIDTH") m.w = v;
+      if (key == "HEIGHT") m.h = v;
+    }
+    if (m.w > 0 && m.h > 0) menus.push_back(m);
+  }
+  return menus;
+}
+
+// A menu that is visible now and was not in before.
+bool NewMenu(const std::vector<MenuBox>& before, MenuBox* found) {
+  for (const MenuBox& m : VisibleMenus()) {
+    const bool known = std::any_of(before.begin(), before.end(), [&](const MenuBox& b) { return b.id == m.id; });
+    if (!known) {
+      *found = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+void PointAtEntry(const MenuBox& m, const Entry& e) {
+  const double rowH = (m.h - 4) / static_cast<double>(e.rows);
+  const int x = m.x + std::min(40, m.w / 2);
+  const int y = m.y + 2 + static_cast<int>(rowH * (e.row + 0.5));
+  Command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+// Presses the right button at (x, y) of the window; returns the main menu that opened.
+bool OpenMainMenu(const E2EProgram& p, int x, int y, MenuBox* menu) {
+  const std::vector<MenuBox> before = VisibleMenus();
+  Command("xdotool mousemove --window " + p.window + " " + std::to_string(x) + " " +
+          std::to_string(y) + " click 3");
+  return WaitFor([&] { return NewMenu(before, menu); }, 15.0);
+}
+
+// Opens the menu at (x, y) of the window, follows the submenus of the path and clicks its
+// last entry; true once the menus have closed.
+bool ChooseFromMenu(const E2EProgram& p, int x, int y, const std::vector<Entry>& path) {
+  MenuBox menu;
+  if (!OpenMainMenu(p, x, y, &menu)) return false;
+  for (size_t i = 0; i + 1 < path.size(); i++) {
+    const std::vector<MenuBox> before = VisibleMenus();
+    PointAtEntry(menu, path[i]);
+    MenuBox sub;
+    if (!WaitFor([&] { return NewMenu(before, &sub); }, 15.0)) return false;
+    menu = sub;
+  }
+  PointAtEntry(menu, path.back());
+  E2ESleep(0.3);
+  Command("xdotool click 1");
+  return WaitFor([] { return VisibleMenus().empty(); }, 15.0);
+}
+

@@ -3,6 +3,7 @@
 // screen captured and measured.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct E2EProgram {
   int pid = -1;
   std::string install;
   std::string window;  // X window id, empty until found
+  int exitStatus = -1;  // its exit status once E2ERunning saw it end by itself (-1: killed)
 };
 
 // Starts the program and waits (up to 40 s) until its window exists and it has started.
@@ -70,3 +72,33 @@ double ShotDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, 
 // Share of pixels in a region where one shot shows white text (the help text's colour) and the
 // other does not; 0 when either shot is empty.
 double TextDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1);
+
+// Runs a shell command (its errors hidden); says so on standard error when it failed.
+void Command(const std::string& cmd);
+// Polls until done() holds, for at most seconds; true when it did.
+bool WaitFor(const std::function<bool()>& done, double seconds);
+
+// Menus. A freeglut menu is a window of its own named "freeglut menu", placed where the
+// pointer was pressed; a submenu opens at its parent's right edge while the pointer rests on
+// its entry, and an entry is chosen by clicking on it. Entries are rows of equal height inside
+// a border of 2 pixels.
+struct MenuBox {
+  std::string id;
+  int x = 0, y = 0, w = 0, h = 0;  // screen coordinates
+};
+// One step along a menu path: the entry's row and the number of rows of its menu.
+struct Entry {
+  int row;
+  int rows;
+};
+// The menus visible now.
+std::vector<MenuBox> VisibleMenus();
+// A menu that is visible now and was not in before.
+bool NewMenu(const std::vector<MenuBox>& before, MenuBox* found);
+// Moves the pointer onto an entry of a menu.
+void PointAtEntry(const MenuBox& m, const Entry& e);
+// Presses the right button at (x, y) of the window; returns the main menu that opened.
+bool OpenMainMenu(const E2EProgram& p, int x, int y, MenuBox* menu);
+// Opens the menu at (x, y) of the window, follows the submenus of the path and clicks its
+// last entry; true once the menus have closed.
+bool ChooseFromMenu(const E2EProgram& p, int x, int y, const std::vector<Entry>& path);

@@ -466,6 +466,7 @@ struct FullCase {
 
 class VertexTableFullDeathTest : public ::testing::TestWithParam<FullCase> {};
 
+// The report follows the count's increment: the full table shows one past its capacity.
 TEST_P(VertexTableFullDeathTest, NextRecordPastCapacityEndsProgramWithReport) {
   const FullCase c = GetParam();
   EXPECT_EXIT(
@@ -488,30 +489,30 @@ INSTANTIATE_TEST_SUITE_P(
         FullCase{REC_GROUP, 3, 2000,
                  "FATAL ERROR: NewPolygonGroup(3) allocation failure. Exiting...\n",
                  "\nVT03: gVertexCnt = 0/400000, gElementCnt= 0/400000\n"
-                 "      gPolygonCnt = 0/10000, gPolygonGroupCnt= 2000/2000\n"},
+                 "      gPolygonCnt = 0/10000, gPolygonGroupCnt= 2001/2000\n"},
         FullCase{REC_GROUP, 0, 2000,
                  "FATAL ERROR: NewPolygonGroup(0) allocation failure. Exiting...\n",
-                 "      gPolygonCnt = 0/100000, gPolygonGroupCnt= 2000/2000\n"},
+                 "      gPolygonCnt = 0/100000, gPolygonGroupCnt= 2001/2000\n"},
         FullCase{REC_POLYGON, 0, 100000,
                  "FATAL ERROR: NewPolygon(0) allocation failure. Exiting...\n",
-                 "      gPolygonCnt = 100000/100000, gPolygonGroupCnt= 0/2000\n"},
+                 "      gPolygonCnt = 100001/100000, gPolygonGroupCnt= 0/2000\n"},
         FullCase{REC_POLYGON, 1, 10000,
                  "FATAL ERROR: NewPolygon(1) allocation failure. Exiting...\n",
                  "\nVT01: gVertexCnt = 0/200000, gElementCnt= 0/200000\n"
-                 "      gPolygonCnt = 10000/10000, gPolygonGroupCnt= 0/2000\n"},
+                 "      gPolygonCnt = 10001/10000, gPolygonGroupCnt= 0/2000\n"},
         FullCase{REC_POLYGON, 5, 10000,
                  "FATAL ERROR: NewPolygon(5) allocation failure. Exiting...\n",
                  "\nVT05: gVertexCnt = 0/400000, gElementCnt= 0/200000\n"
-                 "      gPolygonCnt = 10000/10000, gPolygonGroupCnt= 0/2000\n"},
+                 "      gPolygonCnt = 10001/10000, gPolygonGroupCnt= 0/2000\n"},
         FullCase{REC_VERTEX, 4, 200000,
                  "FATAL ERROR: NewVertex(4) allocation failure. Exiting...\n",
-                 "\nVT04: gVertexCnt = 200000/200000, gElementCnt= 0/400000\n"},
+                 "\nVT04: gVertexCnt = 200001/200000, gElementCnt= 0/400000\n"},
         FullCase{REC_ELEMENT, 4, 400000,
                  "FATAL ERROR: NewElement(4) allocation failure. Exiting...\n",
-                 "\nVT04: gVertexCnt = 0/200000, gElementCnt= 400000/400000\n"},
+                 "\nVT04: gVertexCnt = 0/200000, gElementCnt= 400001/400000\n"},
         FullCase{REC_ELEMENT, 5, 200000,
                  "FATAL ERROR: NewElement(5) allocation failure. Exiting...\n",
-                 "\nVT05: gVertexCnt = 0/400000, gElementCnt= 200000/200000\n"}));
+                 "\nVT05: gVertexCnt = 0/400000, gElementCnt= 200001/200000\n"}));
 
 struct InvalidCase {
   const char* what;

@@ -277,11 +277,14 @@ TEST_F(ScenerySurroundTest, GroundColourReachesEveryGroundPolygonShadedByItsNorm
   }
 }
 
-TEST_F(ScenerySurroundTest, NoSurroundWithoutATerrainEdge) {
+// A terrain of one column, or of no rows, still has an edge over the clamped indices: the
+// walk's pairs are 2 x rows + 2 x (columns - 1). Only a grid with neither gets no surround.
+TEST_F(ScenerySurroundTest, SurroundsFollowEveryTerrainEdgeEvenAThinOne) {
   struct Case {
     int rows, cols;
+    size_t pairs;  // edge pairs of the walk; the table skirt adds its closing pair
   };
-  for (const Case& c : {Case{0, 0}, Case{3, 1}, Case{0, 5}}) {
+  for (const Case& c : {Case{0, 0, 0}, Case{0, 1, 0}, Case{3, 1, 6}, Case{1, 1, 2}, Case{0, 5, 8}}) {
     SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
     InitVertexMngr();
     CaptureStdoutBegin();
@@ -289,15 +292,43 @@ TEST_F(ScenerySurroundTest, NoSurroundWithoutATerrainEdge) {
     CaptureStdoutEnd();
     ScenerySetSize(c.rows, c.cols, kGrid, kWid, kHgt);
     SceneryPrepareTerrain(0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(gSceneryTableID, -1);
-    EXPECT_EQ(gSceneryShoreID, -1);
+    std::vector<int32_t> ids = {gSceneryTableID, gSceneryShoreID};
     for (int i = 0; i < SURROUND_RINGS; i++) {
-      EXPECT_EQ(gSceneryValleyID[i], -1);
-      EXPECT_EQ(gSceneryCraterID[i], -1);
+      ids.push_back(gSceneryValleyID[i]);
+      ids.push_back(gSceneryCraterID[i]);
+    }
+    for (int32_t id : ids) {
+      if (c.pairs == 0) {
+        EXPECT_EQ(id, -1);
+        continue;
+      }
+      ASSERT_GE(id, 0);
+      const size_t pairs = c.pairs + (id == gSceneryTableID ? 1 : 0);
+      const std::vector<Vertex> v = Vertices(id);
+      ASSERT_EQ(v.size(), 2 * pairs);
+      for (const Vertex& x : v) {
+        for (float f : {x.pnt.x, x.pnt.y, x.pnt.z, x.nrm.i, x.nrm.j, x.nrm.k}) {
+          ASSERT_TRUE(std::isfinite(f));
+        }
+      }
+      if (id == gSceneryTableID || id == gSceneryShoreID) {
+        // The inner vertex of each pair is a grid point of the edge (column 0 of a single
+        // column, row 0 of a grid without rows).
+        for (size_t k = 0; k < pairs; k++) {
+          if (c.cols == 1) {
+            EXPECT_EQ(v[2 * k].pnt.x, 0.0f);
+          }
+          if (c.rows == 0) {
+            EXPECT_EQ(v[2 * k].pnt.y, 0.0f);
+          }
+          EXPECT_LE(v[2 * k].pnt.x, kGrid * static_cast<float>(std::max(0, c.cols - 1)));
+          EXPECT_LE(v[2 * k].pnt.y, kGrid * static_cast<float>(std::max(0, c.rows - 1)));
+        }
+      }
     }
     for (int mode = 0; mode <= 6; mode++) {
       ScenerySetMode(mode);
-      SceneryDrawAll();  // nothing to draw must not be a fault
+      SceneryDrawAll();  // a thin or missing edge must not be a fault
     }
   }
 }

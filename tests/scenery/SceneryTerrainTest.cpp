@@ -320,6 +320,27 @@ TEST_F(SceneryTerrainTest, ThreeByFourGridBuildsStripsBetweenNeighbouringRowsInB
   }
 }
 
+// The first strip asks for row -1: that is row 0's own vertex (its normal and shade too), so
+// the first table shares it and holds rows 0 and 1 only.
+TEST_F(SceneryTerrainTest, PointsOutsideTheGridAreTheClampedPointsOwnVertices) {
+  BuildGrid(3, 4, 100.0f, [](int r, int c) { return 30.0f * r + 20.0f * c; });
+  SceneryPrepareTerrain(0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(gVertexCnt[kVT1], 6) << "rows 0 and 1, columns 0 to 2";
+  const PolygonGroup* g = PolygonGroupPtr(kVT1, gTerrainGroupID1);
+  const Polygon* flat = PolygonPtr(kVT1, static_cast<int32_t>(g->firstPolygon));
+  const Polygon* next = PolygonPtr(kVT1, static_cast<int32_t>(g->firstPolygon) + 1);
+  for (int c = 0; c < 3; c++) {
+    SCOPED_TRACE(c);
+    const uint32_t below = *ElementPtr(kVT1, static_cast<int32_t>(flat->firstElement) + 2 * c);
+    const uint32_t row0 = *ElementPtr(kVT1, static_cast<int32_t>(flat->firstElement) + 2 * c + 1);
+    const uint32_t row0Next = *ElementPtr(kVT1, static_cast<int32_t>(next->firstElement) + 2 * c);
+    EXPECT_EQ(below, row0);
+    EXPECT_EQ(row0, row0Next);
+    const Vertex* v = VertexPtr(kVT1, static_cast<int32_t>(row0));
+    EXPECT_LT(v->nrm.k, 0.99f) << "the slope's normal, not straight up";
+  }
+}
+
 TEST_F(SceneryTerrainTest, TerrainNormalLeansAwayFromTheSlope) {
   // Planar slopes h = a*x + b*y: the normal of an interior point is (-a, -b, 1) normalised.
   struct Case {
