@@ -467,7 +467,13 @@ static int XtcParseEnd(const char* w, int len, XtcCursor* c, XtcEnd* e) {
   gContext = "end line";
   if (!XtcRequireWhole()) return 0;
   e->line = gXtcPlan.lineCnt;
-  if (w[0] == 'T' && !XtcFieldInt(c, "object", &e->other)) return 0;
+  if (w[0] == 'T') {
+    if (!XtcFieldInt(c, "object", &e->other)) return 0;
+    // Indices are positive: a T line naming 0 or less can name nothing.
+    if (e->other <= 0) {
+      return XtcError(e->line, "end names object %d, which the plan does not have", e->other);
+    }
+  }
   if (!XtcFieldDouble(c, "x", &e->x) || !XtcFieldDouble(c, "y", &e->y) ||
       !XtcFieldDouble(c, "bearing", &e->bearing)) {
     return 0;
