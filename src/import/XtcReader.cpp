@@ -322,7 +322,8 @@ int XtcObjectRow(int32_t index) {
   }
 }
 
-// Files the object of this row under its index; 0 when the index is taken.
+// Files the object of this row (the next one to be counted) under its index; 0 when the
+// index is taken.
 static int XtcIndexObject(int row) {
   const int32_t index = gXtcObjectList[row].index;
   const int other = XtcObjectRow(index);
@@ -744,8 +745,8 @@ static int XtcReadTrackObject(int type, XtcCursor* c) {
     default:  // STRAIGHT; CORNU (its shape comes from its W3 segments)
       break;
   }
-  gXtcObjectCnt++;
   if (!XtcIndexObject(row)) return 0;
+  gXtcObjectCnt++;
   return XtcReadTrackBody(o, row);
 }
 
