@@ -423,12 +423,13 @@ static int XtcSkipFreeText(const char* what, int header) {
   }
 }
 
-// Skips the indented body of a skipped object up to its END line. A line in column 1 ends a
-// body that is not required (unknown keywords) and is read again; for a required body it is
-// an error.
+// Skips the indented body of a skipped object up to its END line. A line in column 1 (or
+// the end of the data) ends a body that is not required (unknown keywords), and the line is
+// read again; for a required body it is an error.
 static int XtcSkipBody(const char* keyword, int header, int required) {
   for (;;) {
     if (!XtcNextLine()) {
+      if (!required) return 1;
       return XtcError(header, "%s is cut off by the end of the plan", keyword);
     }
     XtcCursor c = {gLine};

@@ -624,11 +624,16 @@ TEST(XtcReader, SkipsAndCountsOtherKeywords) {
 TEST(XtcReader, KeepsWhatWasReadWhenTheFinalEndIsMissing) {
   std::string plan = kWorkedExample;
   plan.resize(plan.size() - 4);  // "END\n"
-  const ReadResult r = ReadPlan(plan);
-  EXPECT_EQ(1, r.ok);
-  EXPECT_EQ("WARNING: t.xtc:33: the plan ends without its final END\n", r.out);
-  EXPECT_EQ(4, gXtcObjectCnt);
-  EXPECT_EQ(9, gXtcEndCnt);
+  for (const std::string& last : {std::string(), std::string("SWITCHMOTOR 5 1 \"m\"")}) {
+    SCOPED_TRACE(last);
+    const ReadResult r = ReadPlan(plan + last);
+    EXPECT_EQ(1, r.ok);
+    EXPECT_EQ("WARNING: t.xtc:" + std::string(last.empty() ? "33" : "34") +
+                  ": the plan ends without its final END\n",
+              r.out);
+    EXPECT_EQ(4, gXtcObjectCnt);
+    EXPECT_EQ(9, gXtcEndCnt);
+  }
 }
 
 // A plan of n two-ended straights in a row, each joined to the next.
