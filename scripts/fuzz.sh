@@ -19,15 +19,15 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
 BUILD=${FUZZ_BUILD:-build-fuzz}
 NICE=${FUZZ_NICE:-10}
-ALL_TARGETS="xml rawtexture polygongeometry trackconfig scenery slif sound trains"
+ALL_TARGETS="xml rawtexture polygongeometry trackconfig scenery slif sound trains xtc"
 TARGETS=${FUZZ_TARGETS:-$ALL_TARGETS}
 
 # Longest input per target: a few whole configuration files, a plan with a small terrain and
-# some tracks, a model of a few dozen polygons, a WAV header with some samples, a texture of
-# up to 32x32 pixels.
+# some tracks, an XTrackCAD plan of a few dozen objects, a model of a few dozen polygons, a
+# WAV header with some samples, a texture of up to 32x32 pixels.
 max_len_of() {
   case "$1" in
-    slif) echo 16384 ;;
+    slif | xtc) echo 16384 ;;
     xml | polygongeometry) echo 8192 ;;
     *) echo 4096 ;;
   esac

@@ -25,6 +25,9 @@ constexpr int XTC_TITLE_SIZE = 128;
 constexpr int XTC_NAME_SIZE = 64;
 constexpr int XTC_SCALE_SIZE = 16;
 constexpr int XTC_KEYWORD_SIZE = 16;
+// A line the reader takes fields from must fit this buffer (terminator included); lines it
+// passes over (free text, bodies of skipped objects, drawing segments) may be of any length.
+constexpr int XTC_LINE_SIZE = 4096;
 // Numbers beyond this many inches (or not finite) are errors of the plan.
 constexpr double XTC_ABSURD = 1e6;
 
@@ -158,10 +161,11 @@ extern int gXtcSkippedCnt;
 
 // Empties every table and the plan's header.
 void InitXtcReader();
-// Reads a plan from a file. 1 on success; 0 after printing "ERROR: <file>:<line>: <what>".
+// Empties the tables and reads a plan from a file. 1 on success; 0 after printing
+// "ERROR: <file>:<line>: <what>".
 int XtcReadFile(const char* path);
-// Reads a plan held in memory (size bytes, not necessarily terminated); name is used in
-// messages. 1 on success, 0 after an "ERROR:" line.
+// Empties the tables and reads a plan held in memory (size bytes, not necessarily
+// terminated); name is used in messages. 1 on success, 0 after an "ERROR:" line.
 int XtcReadText(const char* name, const char* data, size_t size);
 // The row in gXtcObjectList of the object with this file index; -1 when there is none.
 int XtcObjectRow(int32_t index);

@@ -1,0 +1,118 @@
+// The XTrackCAD plan reader over arbitrary bytes, then the rules its tables must keep whatever
+// the plan held: counts within their capacities, every object's ends, segments and paths
+// inside the tables and owned by it, path entries naming its segment lines, finite numbers,
+// terminated names. After a successful read also: every joined end names an object of the
+// plan, pieces of track between two ends have two, couplings name placed cars.
+#include "FuzzXtc.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "XtcReader.h"
+
+namespace {
+
+void Require(bool rule) {
+  if (!rule) __builtin_trap();
+}
+
+bool Terminated(const char* s, size_t size) { return strnlen(s, size) < size; }
+
+bool Finite(const double* v, int n) {
+  for (int i = 0; i < n; i++) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
+void CheckObject(int row, int ok) {
+  const XtcObject& o = gXtcObjectList[row];
+  Require(o.type >= 0 && o.type < XTC_OBJECT_TYPE_CNT);
+  Require(o.index > 0 && XtcObjectRow(o.index) == row);
+  Require(o.firstEnd >= 0 && o.endCnt >= 0 && o.firstEnd + o.endCnt <= gXtcEndCnt);
+  Require(o.firstSegment >= 0 && o.segmentCnt >= 0 &&
+          o.firstSegment + o.segmentCnt <= gXtcSegmentCnt);
+  Require(o.segmentCnt <= o.segmentLines);
+  Require(o.firstPath >= 0 && o.pathCnt >= 0 && o.firstPath + o.pathCnt <= gXtcPathCnt);
+  Require(Terminated(o.title, sizeof o.title) && Terminated(o.scale, sizeof o.scale));
+  const double values[] = {o.cx, o.cy, o.radius, o.turns, o.px, o.py, o.angle, o.l0, o.l1,
+                           o.R,  o.L,  o.ox,     o.oy,    o.placeAngle};
+  Require(Finite(values, sizeof values / sizeof values[0]) && Finite(&o.bz[0][0], 8));
+  for (int i = o.firstEnd; i < o.firstEnd + o.endCnt; i++) {
+    const XtcEnd& e = gXtcEndList[i];
+    Require(e.object == row && e.line > o.line && e.line <= gXtcPlan.lineCnt);
+    const double v[] = {e.x, e.y, e.bearing, e.height};
+    Require(Finite(v, 4));
+    if (ok && e.other != 0) Require(XtcObjectRow(e.other) >= 0);
+  }
+  for (int i = o.firstSegment; i < o.firstSegment + o.segmentCnt; i++) {
+    const XtcSegment& s = gXtcSegmentList[i];
+    Require(s.object == row && s.number >= 1 && s.number <= o.segmentLines);
+    Require(s.kind >= XTC_SEG_STRAIGHT && s.kind <= XTC_SEG_BEZIER);
+    const double v[] = {s.r, s.cx, s.cy, s.a0, s.a1, s.angle, s.l0, s.l1, s.R, s.L};
+    Require(Finite(v, 10) && Finite(&s.p[0][0], 8));
+    Require(s.kind != XTC_SEG_CURVE || (s.a0 >= 0.0 && s.a0 < 360.0));
+  }
+  for (int p = o.firstPath; p < o.firstPath + o.pathCnt; p++) {
+    const XtcPath& path = gXtcPathList[p];
+    Require(path.object == row && Terminated(path.name, sizeof path.name));
+    Require(path.firstItem >= 0 && path.itemCnt >= 0 &&
+            path.firstItem + path.itemCnt <= gXtcPathItemCnt);
+    if (!ok) continue;
+    for (int i = path.firstItem; i < path.firstItem + path.itemCnt; i++) {
+      Require(std::abs(gXtcPathItems[i]) <= o.segmentLines);
+    }
+  }
+  if (ok && o.type != XTC_TURNOUT && o.type != XTC_TURNTABLE) Require(o.endCnt == 2);
+}
+
+}  // namespace
+
+int FuzzXtcData(const uint8_t* data, size_t size) {
+  InitXtcReader();
+  const int ok = XtcReadText("fuzz.xtc", reinterpret_cast<const char*>(data), size);
+  Require(ok == 0 || ok == 1);
+  Require(gXtcObjectCnt >= 0 && gXtcObjectCnt <= XTC_OBJECT_MAX);
+  Require(gXtcEndCnt >= 0 && gXtcEndCnt <= XTC_END_MAX);
+  Require(gXtcSegmentCnt >= 0 && gXtcSegmentCnt <= XTC_SEGMENT_MAX);
+  Require(gXtcPathCnt >= 0 && gXtcPathCnt <= XTC_PATH_MAX);
+  Require(gXtcPathItemCnt >= 0 && gXtcPathItemCnt <= XTC_PATH_ITEM_MAX);
+  Require(gXtcCarCnt >= 0 && gXtcCarCnt <= XTC_CAR_MAX);
+  Require(gXtcLayerCnt >= 0 && gXtcLayerCnt <= XTC_LAYER_MAX);
+  Require(gXtcSkippedCnt >= 0 && gXtcSkippedCnt <= XTC_SKIPPED_MAX);
+  Require(Terminated(gXtcPlan.title1, sizeof gXtcPlan.title1) &&
+          Terminated(gXtcPlan.title2, sizeof gXtcPlan.title2) &&
+          Terminated(gXtcPlan.scale, sizeof gXtcPlan.scale));
+  Require(std::isfinite(gXtcPlan.roomW) && std::isfinite(gXtcPlan.roomH));
+  if (ok) Require(gXtcPlan.version == 7 || gXtcPlan.version == 10 || gXtcPlan.version == 12);
+  int ends = 0;
+  for (int row = 0; row < gXtcObjectCnt; row++) {
+    CheckObject(row, ok);
+    ends += gXtcObjectList[row].endCnt;
+  }
+  Require(ends == gXtcEndCnt);
+  for (int i = 0; i < gXtcLayerCnt; i++) {
+    Require(Terminated(gXtcLayerList[i].name, sizeof gXtcLayerList[i].name));
+    Require(XtcLayerOf(gXtcLayerList[i].number) != nullptr);
+  }
+  for (int i = 0; i < gXtcSkippedCnt; i++) {
+    Require(Terminated(gXtcSkippedList[i].keyword, sizeof gXtcSkippedList[i].keyword));
+    Require(gXtcSkippedList[i].count >= 1);
+  }
+  for (int i = 0; i < gXtcCarCnt; i++) {
+    const XtcCar& car = gXtcCarList[i];
+    Require(Terminated(car.title, sizeof car.title) && Terminated(car.scale, sizeof car.scale));
+    Require(car.endCnt >= 0 && car.endCnt <= 2 && (car.placed || car.endCnt == 0));
+    const double v[] = {car.length, car.width, car.truckCentres, car.coupledLength,
+                        car.x,      car.y,     car.angle};
+    Require(Finite(v, 7));
+    for (int k = 0; ok && k < car.endCnt; k++) {
+      bool found = car.coupledTo[k] == 0;
+      for (int j = 0; j < gXtcCarCnt && !found; j++) {
+        found = gXtcCarList[j].placed && gXtcCarList[j].index == car.coupledTo[k];
+      }
+      Require(found);
+    }
+  }
+  return ok;
+}
