@@ -1,5 +1,5 @@
-// The XTrackCAD plan reader over arbitrary bytes, then the rules its tables must keep whatever
-// the plan held: counts within their capacities, every object's ends, segments and paths
+// The XTrackCAD plan reader over arbitrary bytes (and the conversion of what it read), then
+// the rules its tables must keep whatever the plan held: counts within their capacities, every object's ends, segments and paths
 // inside the tables and owned by it, path entries naming its segment lines, finite numbers,
 // terminated names. After a successful read also: every joined end names an object of the
 // plan, pieces of track between two ends have two, couplings name placed cars.
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "XtcConvert.h"
 #include "XtcReader.h"
 
 namespace {
@@ -68,6 +69,40 @@ void CheckObject(int row, int ok) {
 
 }  // namespace
 
+// The conversion of a plan that read: its tables within their capacities, every piece's
+// numbers finite, nodes and flex points inside their tables, the table's size positive.
+void CheckConversion() {
+  const int converted = XtcConvertPlan(nullptr);
+  Require(converted == 0 || converted == 1);
+  Require(gImpPieceCnt >= 0 && gImpPieceCnt <= IMP_PIECE_MAX);
+  Require(gImpPointCnt >= 0 && gImpPointCnt <= IMP_POINT_MAX);
+  Require(gImpNodeCnt >= 0 && gImpNodeCnt <= IMP_NODE_MAX);
+  Require(gImpTrainCnt >= 0 && gImpTrainCnt <= IMP_TRAIN_MAX);
+  Require(gImpNoteCnt >= 0 && gImpNoteCnt <= IMP_NOTE_MAX);
+  if (!converted) return;
+  Require(std::isfinite(gImpReport.width) && gImpReport.width > 0.0);
+  Require(std::isfinite(gImpReport.height) && gImpReport.height > 0.0);
+  for (int i = 0; i < gImpPieceCnt; i++) {
+    const ImpPiece& p = gImpPieceList[i];
+    if (p.dropped) continue;
+    Require(p.kind >= IMP_STRAIGHT && p.kind <= IMP_FLEX);
+    Require(p.node[0] >= 0 && p.node[0] < gImpNodeCnt && p.node[1] >= 0 && p.node[1] < gImpNodeCnt);
+    Require(Finite(&p.p[0][0], 4) && Finite(p.z, 2));
+    if (p.kind == IMP_CURVE) {
+      const double v[] = {p.cx, p.cy, p.r, p.a0, p.sweep};
+      Require(Finite(v, 5));
+    }
+    if (p.kind == IMP_FLEX) {
+      Require(p.firstPoint >= 0 && p.pointCnt >= 2 && p.pointCnt <= IMP_FLEX_POINTS_MAX &&
+              p.firstPoint + p.pointCnt <= gImpPointCnt);
+      for (int k = 0; k < p.pointCnt; k++) Require(Finite(gImpPointList[p.firstPoint + k], 3));
+    }
+  }
+  for (int t = 0; t < gImpTrainCnt; t++) {
+    Require(gImpTrainList[t].carCnt >= 0 && gImpTrainList[t].carCnt <= IMP_TRAIN_CARS_MAX);
+  }
+}
+
 int FuzzXtcData(const uint8_t* data, size_t size) {
   InitXtcReader();
   const int ok = XtcReadText("fuzz.xtc", reinterpret_cast<const char*>(data), size);
@@ -114,5 +149,6 @@ int FuzzXtcData(const uint8_t* data, size_t size) {
       Require(found);
     }
   }
+  if (ok) CheckConversion();
   return ok;
 }

@@ -1,0 +1,331 @@
+// The importer end to end: each fixture plan of our own through the real ferrovane-import into
+// a temporary library, then the written layout through ferrovane-check's readers: the joined
+// pairs, free ends and switch kinds the report gives match what the plan says; the network
+// has exactly the dead ends the plan's free ends (and bumpers) make; every train runs 4,000
+// ticks without derailing (running off at a dead end is allowed). Then the flex track built
+// from easements, Bezier and Cornu pieces against their centre lines, and bad input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "OSTimerUtils.h"
+#include "SLIFParser.h"
+#include "SceneryMngr.h"
+#include "TestSupport.h"
+#include "TrackMngr.h"
+#include "VertexMngr.h"
+#include "XMLScanner.h"
+#include "XtcConvert.h"
+#include "XtcReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CommandResult {
+  int status = -1;
+  std::string out;
+};
+
+CommandResult RunCommand(const std::string& command) {
+  CommandResult r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+CommandResult Import(const std::string& plan, const std::string& library, const std::string& extra = "") {
+  return RunCommand("\"" + std::string(FERROVANE_IMPORTER) + "\" \"" + plan + "\" --library \"" +
+                    library + "\" " + extra);
+}
+
+int IntAfter(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(pattern))) return -1;
+  return std::stoi(m[1].str());
+}
+
+// Distinct places of the dead ends the checker lists (a free turnout points end shows as two
+// segment ends at one place).
+int DeadEndPlaces(const std::string& out) {
+  std::vector<std::string> places;
+  const std::regex line("Dead end: track -?[0-9]+ at (\\([^)]*\\))");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+    const std::string p = (*it)[1].str();
+    if (std::find(places.begin(), places.end(), p) == places.end()) places.push_back(p);
+  }
+  return static_cast<int>(places.size());
+}
+
+struct Case {
+  const char* fixture;
+  const char* options;
+  int joined, nearMisses, freeEnds, shortened;
+  const char* switches;  // the report's switch kinds
+  int deadEnds;          // places in the network
+  int branches;
+  int unjoinedWithin40;  // free ends the network leaves apart within 40 units (not facing)
+  int trains;
+};
+
+class ImportPlan : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { library_ = MakeTempFolder(); }
+  void TearDown() override { RemoveTree(library_); }
+  std::string library_;
+};
+
+}  // namespace
+
+TEST_P(ImportPlan, LayoutKeepsThePlansJoinsFreeEndsAndSwitchesAndItsTrainsRun) {
+  const Case c = GetParam();
+  const CommandResult imp = Import(FixturePath(std::string("xtc/") + c.fixture), library_, c.options);
+  ASSERT_EQ(imp.status, 0) << imp.out;
+  EXPECT_EQ(imp.out.find("ERROR"), std::string::npos) << imp.out;
+  EXPECT_EQ(IntAfter(imp.out, "Joined pairs: ([0-9]+)"), c.joined) << imp.out;
+  EXPECT_EQ(IntAfter(imp.out, "near misses joined: ([0-9]+)"), c.nearMisses) << imp.out;
+  EXPECT_EQ(IntAfter(imp.out, "free ends: ([0-9]+)"), c.freeEnds) << imp.out;
+  EXPECT_EQ(IntAfter(imp.out, "\\(([0-9]+) shortened apart\\)"), c.shortened) << imp.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(imp.out, m, std::regex("Switches: ([^;]*);"))) << imp.out;
+  EXPECT_EQ(m[1].str(), c.switches);
+  ASSERT_TRUE(std::regex_search(imp.out, m, std::regex("Layout: (.*/)\n"))) << imp.out;
+  const std::string layout = m[1].str();
+  EXPECT_EQ(layout.rfind(library_ + "Layouts/", 0), 0u) << layout;
+
+  const CommandResult check =
+      RunCommand("\"" + std::string(FERROVANE_CHECKER) + "\" --run 4000 \"" + layout + "\"");
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("\nOK\n"), std::string::npos) << check.out;
+  EXPECT_EQ(DeadEndPlaces(check.out), c.deadEnds) << check.out;
+  EXPECT_EQ(IntAfter(check.out, "Branches: ([0-9]+)"), c.branches) << check.out;
+  int unjoined = 0;
+  for (size_t at = check.out.find("unjoined ends"); at != std::string::npos; at = check.out.find("unjoined ends", at + 1)) unjoined++;
+  EXPECT_EQ(unjoined, c.unjoinedWithin40) << check.out;
+  int trains = 0;
+  const std::regex fate("Train ([0-9]+) (ran [0-9]+ units|ran off the end|derailed|crashed)");
+  for (auto it = std::sregex_iterator(check.out.begin(), check.out.end(), fate); it != std::sregex_iterator(); ++it) {
+    trains++;
+    EXPECT_NE((*it)[2].str(), "derailed") << check.out;
+    EXPECT_NE((*it)[2].str(), "crashed") << check.out;
+  }
+  EXPECT_EQ(trains, c.trains) << check.out;
+  for (const char* bad : {"ERROR", "WARNING", "Failure"}) {
+    EXPECT_EQ(check.out.find(bad), std::string::npos) << check.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ImportPlan,
+    testing::Values(
+        // The format note's worked example: three joined pairs, three free ends, one turnout.
+        Case{"worked.xtc", "", 3, 0, 3, 0, "plain turnout 1", 3, 1, 0, 1},
+        // An oval with a turnout into a siding that ends at a bumper piece; three placed cars
+        // coupled into one train, which runs round the oval.
+        Case{"loop.xtc", "", 8, 0, 0, 0, "bumper 1 plain turnout 1", 1, 1, 0, 1},
+        // Free ends 0.2 in apart facing each other are joined; 0.9 in apart facing each other
+        // are shortened apart; 0.9 in apart side by side stay as they are.
+        Case{"ends.xtc", "", 0, 1, 10, 1, "none", 10, 0, 2, 1},
+        // Easements, an S-curve, a tiny piece between two straights, a hidden layer left out.
+        Case{"easements.xtc", "", 3, 0, 4, 0, "none", 4, 0, 0, 1},
+        // The hidden layer's straight comes in with --all-layers.
+        Case{"easements.xtc", "--all-layers --name Everything", 3, 0, 6, 0, "none", 6, 0, 0, 1},
+        // A turntable: a bridge from the current exit through the centre to the opposite one;
+        // the third exit's track ends at the rim.
+        Case{"turntable.xtc", "", 2, 0, 4, 0, "none", 4, 0, 0, 1},
+        // Format 12: a straight, a Bezier piece and a Cornu piece in a row.
+        Case{"format12.xtc", "", 2, 0, 2, 0, "none", 2, 0, 0, 1}));
+
+// ---------------------------------------------------------------------------------------------
+// Flex track against the centre line
+
+namespace {
+
+// Reads the converted plan back through the track reader (no files of the program needed).
+bool ReadBackTrack(const std::string& folder) {
+  CaptureStdoutBegin();
+  InitVertexMngr();
+  InitOSTimerUtils();
+  InitTrackMngr(0);
+  InitSceneryMngr(3, 4, 5);
+  InitXMLScanner(0);
+  InitSLIFParser();
+  FILE* f = std::fopen((folder + "Layout.slif").c_str(), "r");
+  const int ok = f ? ParseSLIFLayout(3, 4, 5, f) : 0;
+  if (f) std::fclose(f);
+  CaptureStdoutEnd();
+  return ok != 0;
+}
+
+double DistToPolyline(double x, double y, const std::vector<std::pair<double, double>>& line) {
+  double best = 1e300;
+  for (size_t i = 1; i < line.size(); i++) {
+    const double ax = line[i - 1].first, ay = line[i - 1].second;
+    const double dx = line[i].first - ax, dy = line[i].second - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0.0;
+    t = std::fmax(0.0, std::fmin(1.0, t));
+    best = std::fmin(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+  }
+  return best;
+}
+
+// The largest distance of the segments of a track (ends and midpoints) from a centre line
+// given in plan inches.
+double WorstOffLine(int trackID, const std::vector<std::pair<double, double>>& inches) {
+  std::vector<std::pair<double, double>> units;
+  for (const auto& p : inches) {
+    units.emplace_back(p.first * gImpReport.unitsPerInch + gImpReport.offsetX,
+                       p.second * gImpReport.unitsPerInch + gImpReport.offsetY);
+  }
+  double worst = -1.0;
+  for (int s = 0; s < gSegmentCnt; s++) {
+    const Segment* g = &gSegmentList[s];
+    if (!g->section || g->section->ID != trackID) continue;
+    for (double t : {0.0, 0.5, 1.0}) {
+      const double x = g->endPnt[0].x + t * (g->endPnt[1].x - g->endPnt[0].x);
+      const double y = g->endPnt[0].y + t * (g->endPnt[1].y - g->endPnt[0].y);
+      worst = std::fmax(worst, DistToPolyline(x, y, units));
+    }
+  }
+  return worst;
+}
+
+std::vector<std::pair<double, double>> Dense(const std::function<std::pair<double, double>(double)>& at) {
+  std::vector<std::pair<double, double>> line;
+  for (int i = 0; i <= 20000; i++) line.push_back(at(i / 20000.0));
+  return line;
+}
+
+std::pair<double, double> Bezier(const double c[4][2], double t) {
+  const double s = 1 - t;
+  return {s * s * s * c[0][0] + 3 * s * s * t * c[1][0] + 3 * s * t * t * c[2][0] + t * t * t * c[3][0],
+          s * s * s * c[0][1] + 3 * s * s * t * c[1][1] + 3 * s * t * t * c[2][1] + t * t * t * c[3][1]};
+}
+
+// A point of an easement branch at l (the format's formula, written out again here).
+std::pair<double, double> Easement(double px, double py, double ang, double R, double L, double l) {
+  const double u = l * l * l / (6 * R * L), a = ang * M_PI / 180.0;
+  return {px + u * std::cos(a) + l * std::sin(a), py + l * std::cos(a) - u * std::sin(a)};
+}
+
+}  // namespace
+
+TEST(ImportFlex, EasementsBezierAndCornuStayWithinHalfAUnitOfTheirCentreLines) {
+  const std::string folder = MakeTempFolder();
+  struct Piece {
+    const char* fixture;
+    int objectIndex;
+    std::vector<std::pair<double, double>> line;
+  };
+  const double w1[4][2] = {{45, 20}, {50, 20}, {54, 19.5}, {57, 17.6}};
+  const double w2[4][2] = {{57, 17.6}, {60, 15.7}, {62.5, 14.1}, {65, 12}};
+  const double bz[4][2] = {{25, 10}, {32, 10}, {38, 20}, {45, 20}};
+  std::vector<std::pair<double, double>> cornu = Dense([&](double t) { return Bezier(w1, t); });
+  const auto second = Dense([&](double t) { return Bezier(w2, t); });
+  cornu.insert(cornu.end(), second.begin(), second.end());
+  std::vector<std::pair<double, double>> scurve = Dense([](double t) { return Easement(20, 40, 90, 20, 6, 4 * (1 - t)); });
+  const auto other = Dense([](double t) { return Easement(20, 40, 270, 20, 6, 4 * t); });
+  scurve.insert(scurve.end(), other.begin(), other.end());
+  const Piece pieces[] = {
+      {"easements.xtc", 2, Dense([](double t) { return Easement(10, 10, 90, 20, 6, 6 * t); })},
+      {"easements.xtc", 7, scurve},
+      {"format12.xtc", 2, Dense([&](double t) { return Bezier(bz, t); })},
+      {"format12.xtc", 3, cornu},
+  };
+  for (const Piece& p : pieces) {
+    SCOPED_TRACE(std::string(p.fixture) + " object " + std::to_string(p.objectIndex));
+    CaptureStdoutBegin();
+    InitXtcReader();
+    const int read = XtcReadFile(FixturePath(std::string("xtc/") + p.fixture).c_str());
+    const int converted = read && XtcConvertPlan(nullptr);
+    const int written = converted && XtcWriteLayout(folder.c_str(), nullptr, 0);
+    const std::string out = CaptureStdoutEnd();
+    ASSERT_TRUE(written) << out;
+    int trackID = -1;
+    for (int i = 0; i < gImpPieceCnt; i++) {
+      if (gImpPieceList[i].object >= 0 && gXtcObjectList[gImpPieceList[i].object].index == p.objectIndex) {
+        trackID = gImpPieceList[i].trackID;
+        EXPECT_EQ(gImpPieceList[i].kind, IMP_FLEX);
+      }
+    }
+    ASSERT_GT(trackID, 0);
+    ASSERT_TRUE(ReadBackTrack(folder));
+    const double worst = WorstOffLine(trackID, p.line);
+    EXPECT_GE(worst, 0.0) << "the track has segments";
+    EXPECT_LT(worst, 0.5);
+  }
+  RemoveTree(folder);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad input and the destination
+
+TEST(ImportTool, BadPlansFailWithTheirLineAndLeaveNothingBehind) {
+  const std::string library = MakeTempFolder();
+  struct Bad {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const Bad cases[] = {
+      {"picture.xtc", "\x89PNG\r\n\x1a\n....", "picture.xtc:1:"},
+      {"truncated.xtc", "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tE 0 0 270\n", "truncated.xtc:"},
+      {"missing.xtc", "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tT 9 0 0 270\n\tE 5 0 90\n\tEND\nEND\n", "missing.xtc:4:"},
+      {"absurd.xtc", "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tE 0 0 270\n\tE 5e7 0 90\n\tEND\nEND\n", "absurd.xtc:5:"},
+  };
+  for (const Bad& b : cases) {
+    SCOPED_TRACE(b.name);
+    const std::string plan = library + b.name;
+    WriteFile(plan, b.text);
+    const CommandResult r = Import(plan, library + "lib");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(std::string("ERROR: ") + plan.substr(0, plan.size() - std::strlen(b.name))), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(b.message), std::string::npos) << r.out;
+    const std::string layouts = library + "lib/Layouts";
+    if (fs::exists(layouts)) {
+      EXPECT_TRUE(fs::is_empty(layouts)) << "nothing half-written";
+    }
+  }
+  RemoveTree(library);
+}
+
+TEST(ImportTool, AnExistingLayoutIsReplacedOnlyWithForce) {
+  const std::string library = MakeTempFolder();
+  const std::string plan = FixturePath("xtc/worked.xtc");
+  const CommandResult first = Import(plan, library);
+  ASSERT_EQ(first.status, 0) << first.out;
+  const std::string layout = library + "Layouts/Worked example.layout/";
+  ASSERT_TRUE(fs::exists(layout + "Layout.slif"));
+  WriteFile(layout + "mine.txt", "the user's own file");
+  const CommandResult again = Import(plan, library);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.out.find("ERROR: " + layout.substr(0, layout.size() - 1) + " already exists"), std::string::npos) << again.out;
+  EXPECT_TRUE(fs::exists(layout + "mine.txt"));
+  const CommandResult forced = Import(plan, library, "--force --name \"../Worked/example\"");
+  EXPECT_EQ(forced.status, 0) << forced.out;
+  EXPECT_TRUE(fs::exists(library + "Layouts/.._Worked_example.layout/Layout.slif") ||
+              fs::exists(library + "Layouts/_Worked_example.layout/Layout.slif"))
+      << forced.out << "a name is made safe for a folder";
+  const CommandResult replaced = Import(plan, library, "--force");
+  EXPECT_EQ(replaced.status, 0) << replaced.out;
+  EXPECT_FALSE(fs::exists(layout + "mine.txt")) << "replaced whole";
+  for (const auto& e : fs::directory_iterator(library + "Layouts")) {
+    EXPECT_NE(e.path().filename().string().rfind(".import-", 0), 0u) << "no temporary folder left";
+  }
+  RemoveTree(library);
+}
