@@ -304,6 +304,28 @@ TEST(ImportTool, BadPlansFailWithTheirLineAndLeaveNothingBehind) {
   RemoveTree(library);
 }
 
+// A plan with more pieces of track than a layout holds is refused before anything is written.
+TEST(ImportTool, MoreTrackThanALayoutHoldsIsAnError) {
+  const std::string library = MakeTempFolder();
+  std::string plan = "VERSION 10 3.0.0\nSCALE HO\n";
+  const int n = SECTION_MAX + 1;
+  char line[200];
+  for (int i = 1; i <= n; i++) {
+    std::snprintf(line, sizeof(line), "STRAIGHT %d 0 0 0 0 HO 2\n\tE %d 0 270\n\tE %d.5 0 90\n\tEND\n", i, i, i);
+    plan += line;
+  }
+  plan += "END\n";
+  WriteFile(library + "big.xtc", plan);
+  const CommandResult r = Import(library + "big.xtc", library + "lib");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("ERROR: " + library + "big.xtc: more track than a layout holds: about 10001 "
+                       "pieces of track (at most 10000)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(library + "lib/Layouts")) << "nothing written";
+  RemoveTree(library);
+}
+
 TEST(ImportTool, AnExistingLayoutIsReplacedOnlyWithForce) {
   const std::string library = MakeTempFolder();
   const std::string plan = FixturePath("xtc/worked.xtc");
