@@ -312,7 +312,7 @@ bool StartPatiently(E2EProgram* p, const std::string& install) {
   if (!StillRunning(*p)) return false;
   const bool started = WaitFor([&] {
     if (OutputSoFar(*p).find("Running trains...") == std::string::npos) return false;
-    std::istringstream ids(E2ECommandOutput("xdotool search --name '" + install + "Ferrovane' 2>/dev/null"));
+    std::istringstream ids(E2ECommandOutput("xdotool search --name '^" + p->title + "$' 2>/dev/null"));
     return static_cast<bool>(ids >> p->window);
   }, 60.0);
   if (started) E2ESleep(1.5);  // the first frames
