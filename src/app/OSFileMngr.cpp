@@ -42,17 +42,19 @@ static int ReadRunningProgram(char* program, size_t size) {
 }
 
 void SetAppPathFromProgram(const char* program) {
-  gAppPath[0] = '\0';
+  size_t len = 0;
   if (program) {
     if (ProgramFolderFits(program)) {
-      const size_t len = ProgramFolderLength(program);
+      len = ProgramFolderLength(program);
       std::memcpy(gAppPath, program, len);
-      gAppPath[len] = '\0';
     } else {
       std::printf("WARNING: InitOSFileMngr() program path is too long; using the current folder.\n");
     }
   }
-  std::snprintf(gLibPath, sizeof(gLibPath), "%s%s", gAppPath, kLibFolder);
+  // len + the library folder's name and its zero fit both paths.
+  gAppPath[len] = '\0';
+  std::memcpy(gLibPath, gAppPath, len);
+  std::memcpy(gLibPath + len, kLibFolder, sizeof(kLibFolder));
 }
 
 static int EndsWithSlash(const char* text) {
