@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
   std::string self = std::string(FERROVANE_BUILD_DIR) + "/Ferrovane";
   char* args[] = {self.data(), nullptr};
   int one = 1;
-  InitOSFileMngr(one, args);
+  SetAppPathFromProgram(self.c_str());
   InitOpenGL(one, args);
   TextureMngrInit();
   TextureLoadAllFromFolder("Textures/");

@@ -92,7 +92,7 @@ void StartUp(const char* argv0) {
   static std::string self = std::string(FERROVANE_BUILD_DIR) + "/Ferrovane";
   static char* args[] = {self.data(), nullptr};
   int one = 1;
-  InitOSFileMngr(one, args);
+  SetAppPathFromProgram(self.c_str());
   InitOpenGL(one, args);
   TextureMngrInit();
   TextureLoadAllFromFolder("Textures/");

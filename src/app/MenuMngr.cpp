@@ -1,6 +1,8 @@
 // MenuMngr: menu lists. The layout list holds up to 128 folders, the SLIF list up to 128
-// files, both sorted by name (the listing's order). A layout entry's paths get a trailing "/"
-// when it fits; one that does not fit is left out of the list with a "WARNING:" line.
+// files: the library's, then those of the per-user library, each part sorted by name (the
+// listing's order); an entry keeps the full path of its own folder. A layout entry's paths get
+// a trailing "/" when it fits; one that does not fit is left out of the list with a "WARNING:"
+// line.
 #include "MenuMngr.h"
 
 #include <GL/freeglut.h>
@@ -74,7 +76,8 @@ static int AppendSlash(char* text, size_t size) {
 
 void CreateLayoutsMenu(void (*callback)(int)) {
   std::memset(gLayoutFileDefs, 0, sizeof(gLayoutFileDefs));
-  const int n = GetFileDefList(gLayoutFileDefs, 0, LAYOUT_LIST_MAX, GetLibPath(), "Layouts", ".layout");
+  int n = GetFileDefList(gLayoutFileDefs, 0, LAYOUT_LIST_MAX, GetLibPath(), "Layouts", ".layout");
+  n = GetUserFileDefList(gLayoutFileDefs, n, LAYOUT_LIST_MAX, "Layouts", ".layout");
   int kept = 0;
   for (int i = 0; i < n; i++) {
     FileDef def = gLayoutFileDefs[i];
@@ -94,6 +97,7 @@ void CreateLayoutsMenu(void (*callback)(int)) {
 void CreateSLIFsMenu(void (*callback)(int)) {
   std::memset(gSLIFFileDefs, 0, sizeof(gSLIFFileDefs));
   gSLIFFileCnt = GetFileDefList(gSLIFFileDefs, 0, SLIF_LIST_MAX, GetLibPath(), "SLIF", ".slif");
+  gSLIFFileCnt = GetUserFileDefList(gSLIFFileDefs, gSLIFFileCnt, SLIF_LIST_MAX, "SLIF", ".slif");
   if (!callback) return;
   gSLIFsMID = glutCreateMenu(callback);
   for (int i = 0; i < gSLIFFileCnt; i++) glutAddMenuEntry(gSLIFFileDefs[i].name, i);

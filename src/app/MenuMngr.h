@@ -37,10 +37,11 @@ void CreateLabelTimerMenu(void (*callback)(int));
 void CreateTextColorsMenu(void (*callback)(int));
 void CreatePreferencesMenu(void (*callback)(int));
 void CreateMainMenu(void (*callback)(int));
-// Lists the library's "Layouts" folder for ".layout" folders (paths end with "/") and, with a
-// callback, makes the "Open Layout" menu of them.
+// Lists the "Layouts" folder of the library, then of the per-user library, for ".layout"
+// folders (paths end with "/") and, with a callback, makes the "Open Layout" menu of them.
 void CreateLayoutsMenu(void (*callback)(int) = nullptr);
-// Lists the library's "SLIF" folder for ".slif" files and, with a callback, makes its menu.
+// Lists the "SLIF" folder of the library, then of the per-user library, for ".slif" files
+// and, with a callback, makes its menu.
 void CreateSLIFsMenu(void (*callback)(int) = nullptr);
 // Selection callbacks of the preference menus.
 void DisplayStatusMenuCal(int value);

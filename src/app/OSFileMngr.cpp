@@ -2,10 +2,13 @@
 // Rules: every buffer filled from a path or a directory entry gets a bounded copy; an entry
 // whose name or path would not fit is skipped with a "WARNING:" line; a full list takes no
 // further entries. Listing a folder costs O(n log n) in its entries (sorted by byte order).
+// The program's real file is read from /proc/self/exe (the kernel follows every link); where
+// that cannot be read, or is too long, the first argument stands in for it.
 #include "OSFileMngr.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,27 +16,86 @@
 
 char gAppPath[APP_PATH_MAX] = "";
 char gLibPath[APP_PATH_MAX] = "Ferrovane-Library/";
+char gUserLibPath[APP_PATH_MAX] = "";
 
 static const char kLibFolder[] = "Ferrovane-Library/";
+static const char kUserLibFolder[] = "ferrovane/";
 
-void InitOSFileMngr(int argc, char** argv) {
-  gAppPath[0] = '\0';
-  if (argc > 0 && argv && argv[0]) {
-    const char* slash = std::strrchr(argv[0], '/');
-    if (slash) {
-      const size_t len = static_cast<size_t>(slash - argv[0]) + 1;
-      if (len + sizeof(kLibFolder) - 1 < APP_PATH_MAX) {
-        std::memcpy(gAppPath, argv[0], len);
-        gAppPath[len] = '\0';
-      } else {
-        std::printf("WARNING: InitOSFileMngr() program path is too long; using the current folder.\n");
-      }
+// Length of program's folder part (through its last "/"); 0 without a "/".
+static size_t ProgramFolderLength(const char* program) {
+  const char* slash = std::strrchr(program, '/');
+  return slash ? static_cast<size_t>(slash - program) + 1 : 0;
+}
+
+// True when program's folder followed by the library folder's name fits gLibPath.
+static int ProgramFolderFits(const char* program) {
+  return ProgramFolderLength(program) + sizeof(kLibFolder) - 1 < APP_PATH_MAX;
+}
+
+// The running program's real file into program (size bytes); 0 when it cannot be read or
+// would not fit whole.
+static int ReadRunningProgram(char* program, size_t size) {
+  const ssize_t n = readlink("/proc/self/exe", program, size - 1);
+  if (n <= 0 || static_cast<size_t>(n) >= size - 1) return 0;
+  program[n] = '\0';
+  return 1;
+}
+
+void SetAppPathFromProgram(const char* program) {
+  size_t len = 0;
+  if (program) {
+    if (ProgramFolderFits(program)) {
+      len = ProgramFolderLength(program);
+      std::memcpy(gAppPath, program, len);
+    } else {
+      std::printf("WARNING: InitOSFileMngr() program path is too long; using the current folder.\n");
     }
   }
-  std::snprintf(gLibPath, sizeof(gLibPath), "%s%s", gAppPath, kLibFolder);
+  // len + the library folder's name and its zero fit both paths.
+  gAppPath[len] = '\0';
+  std::memcpy(gLibPath, gAppPath, len);
+  std::memcpy(gLibPath + len, kLibFolder, sizeof(kLibFolder));
+}
+
+static int EndsWithSlash(const char* text) {
+  const size_t len = std::strlen(text);
+  return len > 0 && text[len - 1] == '/';
+}
+
+// gUserLibPath: $XDG_DATA_HOME/ferrovane/; where XDG_DATA_HOME is unset, empty or not an
+// absolute path, $HOME/.local/share/ferrovane/; "" when HOME gives no absolute path either,
+// or the path would not fit.
+static void SetUserLibPath() {
+  gUserLibPath[0] = '\0';
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  int len = 0;
+  if (data && data[0] == '/') {
+    len = std::snprintf(gUserLibPath, sizeof(gUserLibPath), "%s%s%s", data,
+                        EndsWithSlash(data) ? "" : "/", kUserLibFolder);
+  } else if (home && home[0] == '/') {
+    len = std::snprintf(gUserLibPath, sizeof(gUserLibPath), "%s%s.local/share/%s", home,
+                        EndsWithSlash(home) ? "" : "/", kUserLibFolder);
+  }
+  if (len < 0 || len >= APP_PATH_MAX) {
+    std::printf("WARNING: InitOSFileMngr() per-user library path is too long; it is not used.\n");
+    gUserLibPath[0] = '\0';
+  }
+}
+
+void InitOSFileMngr(int argc, char** argv) {
+  char program[FILE_PATH_MAX];
+  if (ReadRunningProgram(program, sizeof(program)) && ProgramFolderFits(program)) {
+    SetAppPathFromProgram(program);
+  } else {
+    SetAppPathFromProgram(argc > 0 && argv ? argv[0] : nullptr);
+  }
+  SetUserLibPath();
 }
 
 const char* GetLibPath() { return gLibPath; }
+
+const char* GetUserLibPath() { return gUserLibPath; }
 
 // Byte-order comparison for scandir.
 static int CompareEntryNames(const dirent** a, const dirent** b) {
@@ -111,12 +173,30 @@ int GetFileDefList(FileDef* list, int count, int max, const char* base, const ch
   return count;
 }
 
+static int IsFolderPath(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int GetUserFileDefList(FileDef* list, int count, int max, const char* sub, const char* ext) {
+  if (!list || !sub || !gUserLibPath[0]) return count;
+  char folder[APP_PATH_MAX];
+  const int len = std::snprintf(folder, sizeof(folder), "%s%s", gUserLibPath, sub);
+  // A path too long to test goes on to the listing, which says so.
+  if (len >= 0 && len < APP_PATH_MAX && !IsFolderPath(folder)) return count;
+  if (count >= max) {
+    std::printf("WARNING: GetUserFileDefList() reached fileMax = %d; '%s' is not listed\n", max,
+                folder);
+    return count;
+  }
+  return GetFileDefList(list, count, max, gUserLibPath, sub, ext);
+}
+
 static int IsFolder(const char* folder, const char* entry) {
   char path[FILE_PATH_MAX];
   const int len = std::snprintf(path, sizeof(path), "%s%s", folder, entry);
   if (len < 0 || len >= FILE_PATH_MAX) return 0;
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  return IsFolderPath(path);
 }
 
 int GetFileDefTree(FileDef* list, int count, int max, const char* base, const char* sub,

@@ -1,7 +1,11 @@
-// OSFileMngr: the application and library paths, folder listings into FileDef tables, lookup
-// by relative path or name, and path-to-name reduction.
-// Lists belong to their callers (array + count + capacity). Listings are sorted by name in
-// byte order so the program sees the same order on every file system.
+// OSFileMngr: the application and library paths, the per-user library, folder listings into
+// FileDef tables, lookup by relative path or name, and path-to-name reduction.
+// The library is found beside the running program's real file, so the program starts through
+// a link, through PATH or from any folder. The per-user library ($XDG_DATA_HOME/ferrovane/,
+// by default ~/.local/share/ferrovane/) holds the user's own layouts and track plans; it is
+// only ever read. Lists belong to their callers (array + count + capacity). Listings are
+// sorted by name in byte order so the program sees the same order on every file system.
+// Called by main (start-up), the menus, the texture, model and train car loaders.
 #pragma once
 
 constexpr int FILE_NAME_MAX = 128;  // name and relPath: 127 characters and a zero
@@ -16,15 +20,25 @@ struct FileDef {
 
 extern char gAppPath[APP_PATH_MAX];
 extern char gLibPath[APP_PATH_MAX];
+extern char gUserLibPath[APP_PATH_MAX];
 
-// Sets gAppPath (folder of argv[0], ending with "/") and gLibPath (+ "Ferrovane-Library/").
+// Sets gAppPath to the folder of the running program's real file (of argv[0] when that cannot
+// be read), gLibPath to it + "Ferrovane-Library/", and gUserLibPath from the environment.
 void InitOSFileMngr(int argc, char** argv);
+// Sets gAppPath to the folder of the program file named (ending with "/"; "" for a name
+// without "/" or none) and gLibPath to it + "Ferrovane-Library/".
+void SetAppPathFromProgram(const char* program);
 // The library folder path, ending with "/".
 const char* GetLibPath();
+// The per-user library folder, ending with "/"; "" when there is none.
+const char* GetUserLibPath();
 // Appends the entries of folder base + sub that end in ext (any entry for a null ext);
 // returns the new count, at most max.
 int GetFileDefList(FileDef* list, int count, int max, const char* base, const char* sub,
                    const char* ext);
+// As GetFileDefList over the per-user library's folder sub; the count unchanged, and no
+// message, when the per-user library has no such folder.
+int GetUserFileDefList(FileDef* list, int count, int max, const char* sub, const char* ext);
 // As GetFileDefList, then the same for every sub-folder not starting with ".", depth-first.
 int GetFileDefTree(FileDef* list, int count, int max, const char* base, const char* sub,
                    const char* ext);

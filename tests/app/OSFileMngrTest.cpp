@@ -1,9 +1,12 @@
 // Paths and folder listings over real temporary folders: which entries are taken, how they are
-// named, their order, the sub-folder walk, full lists and unreadable folders, lookups, and the
-// path-to-name reduction.
+// named, their order, the sub-folder walk, full lists and unreadable folders, lookups, the
+// path-to-name reduction, the library found beside the running program, and the per-user
+// library with its listings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -309,19 +312,40 @@ TEST(ConvPathToFileNameTest, ReducesToLastComponentWithoutExtension) {
   }
 }
 
-// The application and library paths come from the program's own path; restored afterwards.
+// The application, library and per-user library paths; restored afterwards, with the
+// environment they are read from.
 class AppPathTest : public testing::Test {
  protected:
   void SetUp() override {
     std::memcpy(savedApp_, gAppPath, sizeof(savedApp_));
     std::memcpy(savedLib_, gLibPath, sizeof(savedLib_));
+    std::memcpy(savedUser_, gUserLibPath, sizeof(savedUser_));
+    for (int i = 0; i < 2; i++) {
+      const char* v = std::getenv(kVars[i]);
+      hadVar_[i] = v != nullptr;
+      savedVar_[i] = v ? v : "";
+    }
   }
   void TearDown() override {
     std::memcpy(gAppPath, savedApp_, sizeof(savedApp_));
     std::memcpy(gLibPath, savedLib_, sizeof(savedLib_));
+    std::memcpy(gUserLibPath, savedUser_, sizeof(savedUser_));
+    for (int i = 0; i < 2; i++) SetVar(kVars[i], hadVar_[i] ? savedVar_[i].c_str() : nullptr);
   }
+  // Sets a variable, or removes it for a null value.
+  static void SetVar(const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  static constexpr const char* kVars[2] = {"XDG_DATA_HOME", "HOME"};
   char savedApp_[APP_PATH_MAX];
   char savedLib_[APP_PATH_MAX];
+  char savedUser_[APP_PATH_MAX];
+  bool hadVar_[2];
+  std::string savedVar_[2];
 };
 
 TEST_F(AppPathTest, PathsFollowTheProgramPath) {
@@ -338,16 +362,192 @@ TEST_F(AppPathTest, PathsFollowTheProgramPath) {
       {"./Ferrovane", "./", "./Ferrovane-Library/"},
       {"/Ferrovane", "/", "/Ferrovane-Library/"},
       {"build/bin/", "build/bin/", "build/bin/Ferrovane-Library/"},
+      {nullptr, "", "Ferrovane-Library/"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.program);
-    std::string program = c.program;
-    char* argv[] = {&program[0], nullptr};
-    InitOSFileMngr(1, argv);
+    SCOPED_TRACE(c.program ? c.program : "(none)");
+    SetAppPathFromProgram("/earlier/Ferrovane");
+    SetAppPathFromProgram(c.program);
     EXPECT_STREQ(gAppPath, c.app);
     EXPECT_STREQ(gLibPath, c.lib);
     EXPECT_STREQ(GetLibPath(), c.lib);
   }
+}
+
+// The library path holds 255 characters: a folder that leaves room for "Ferrovane-Library/"
+// is taken whole; one a character longer is not, and the current folder stands in for it.
+TEST_F(AppPathTest, ProgramFolderThatWouldNotFitIsNotCut) {
+  const size_t room = APP_PATH_MAX - 1 - std::strlen("Ferrovane-Library/");
+  const std::string fits = "/" + std::string(room - 2, 'd') + "/";
+  const std::string tooLong = "/" + std::string(room - 1, 'd') + "/";
+  ASSERT_EQ(fits.size(), room);
+
+  CaptureStdoutBegin();
+  SetAppPathFromProgram((fits + "Ferrovane").c_str());
+  EXPECT_EQ(CaptureStdoutEnd(), "");
+  EXPECT_EQ(std::string(gAppPath), fits);
+  EXPECT_EQ(std::string(gLibPath), fits + "Ferrovane-Library/");
+
+  CaptureStdoutBegin();
+  SetAppPathFromProgram((tooLong + "Ferrovane").c_str());
+  EXPECT_EQ(CaptureStdoutEnd(),
+            "WARNING: InitOSFileMngr() program path is too long; using the current folder.\n");
+  EXPECT_STREQ(gAppPath, "");
+  EXPECT_STREQ(gLibPath, "Ferrovane-Library/");
+}
+
+// The running program's real file decides, not what it was called: this test program's own
+// folder, however the first argument names it (a bare name, another folder, a link's path,
+// or none).
+TEST_F(AppPathTest, InitFindsTheRunningProgramsRealFolder) {
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(FERROVANE_TEST_PROGRAM_DIR, real), nullptr);
+  const std::string folder = std::string(real) + "/";
+  for (const char* argv0 : {"Ferrovane", "/elsewhere/bin/Ferrovane", "./Ferrovane", ""}) {
+    SCOPED_TRACE(argv0);
+    SetAppPathFromProgram("/earlier/Ferrovane");
+    std::string program = argv0;
+    char* argv[] = {&program[0], nullptr};
+    CaptureStdoutBegin();
+    InitOSFileMngr(1, argv);
+    EXPECT_EQ(CaptureStdoutEnd(), "");
+    EXPECT_EQ(std::string(gAppPath), folder);
+    EXPECT_EQ(std::string(GetLibPath()), folder + "Ferrovane-Library/");
+  }
+  InitOSFileMngr(0, nullptr);
+  EXPECT_EQ(std::string(gAppPath), folder);
+}
+
+// The per-user library follows the XDG base directory rules: XDG_DATA_HOME when it is an
+// absolute path, else HOME's .local/share; an empty or relative value is ignored, and without
+// an absolute HOME there is none.
+TEST_F(AppPathTest, PerUserLibraryFollowsXDGDataHomeOrHome) {
+  struct Case {
+    const char* dataHome;  // null: unset
+    const char* home;
+    const char* user;
+  };
+  const Case cases[] = {
+      {"/x/data", "/home/u", "/x/data/ferrovane/"},
+      {"/x/data/", "/home/u", "/x/data/ferrovane/"},
+      {nullptr, "/home/u", "/home/u/.local/share/ferrovane/"},
+      {"", "/home/u", "/home/u/.local/share/ferrovane/"},
+      {"rel/data", "/home/u/", "/home/u/.local/share/ferrovane/"},
+      {"./data", "/", "/.local/share/ferrovane/"},
+      {"/x/data", nullptr, "/x/data/ferrovane/"},
+      {nullptr, nullptr, ""},
+      {"", "", ""},
+      {"rel/data", "home/u", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "XDG_DATA_HOME " << (c.dataHome ? c.dataHome : "unset")
+                                    << ", HOME " << (c.home ? c.home : "unset"));
+    SetVar("XDG_DATA_HOME", c.dataHome);
+    SetVar("HOME", c.home);
+    std::strcpy(gUserLibPath, "/earlier/ferrovane/");
+    CaptureStdoutBegin();
+    InitOSFileMngr(0, nullptr);
+    EXPECT_EQ(CaptureStdoutEnd(), "");
+    EXPECT_STREQ(GetUserLibPath(), c.user);
+  }
+  // A path that would not fit is not cut: there is no per-user library then.
+  const std::string longHome = "/" + std::string(APP_PATH_MAX - 12, 'h');
+  for (const char* var : {"XDG_DATA_HOME", "HOME"}) {
+    SCOPED_TRACE(var);
+    SetVar("XDG_DATA_HOME", nullptr);
+    SetVar(var, longHome.c_str());
+    CaptureStdoutBegin();
+    InitOSFileMngr(0, nullptr);
+    EXPECT_EQ(CaptureStdoutEnd(),
+              "WARNING: InitOSFileMngr() per-user library path is too long; it is not used.\n");
+    EXPECT_STREQ(GetUserLibPath(), "");
+  }
+}
+
+// The per-user library's listings append to the caller's list; a per-user library without
+// the folder asked for adds nothing and says nothing.
+class UserListTest : public AppPathTest {
+ protected:
+  static constexpr int kCapacity = 4;
+  void SetUp() override {
+    AppPathTest::SetUp();
+    data_ = MakeTempFolder();
+    SetVar("XDG_DATA_HOME", data_.c_str());
+    InitOSFileMngr(0, nullptr);
+    user_ = data_ + "ferrovane/";
+    ASSERT_EQ(std::string(GetUserLibPath()), user_);
+    std::memset(list_, kGuard, sizeof(list_));
+    std::strcpy(list_[0].name, "Shipped");
+  }
+  void TearDown() override {
+    RemoveTree(data_);
+    AppPathTest::TearDown();
+  }
+  // Lists the per-user "Layouts" after one entry; the new count and what was printed.
+  int ListAfterOne(int max, std::string* out) {
+    CaptureStdoutBegin();
+    const int n = GetUserFileDefList(list_, 1, max, "Layouts", ".layout");
+    *out = CaptureStdoutEnd();
+    return n;
+  }
+  bool UntouchedFrom(int from) const {
+    const char* p = reinterpret_cast<const char*>(&list_[from]);
+    const char* end = reinterpret_cast<const char*>(&list_[kCapacity + 1]);
+    for (; p < end; p++)
+      if (*p != kGuard) return false;
+    return true;
+  }
+  std::string data_, user_;
+  FileDef list_[kCapacity + 1];
+};
+
+TEST_F(UserListTest, WithoutTheFolderNothingIsAddedOrSaid) {
+  std::string out;
+  EXPECT_EQ(ListAfterOne(kCapacity, &out), 1) << "no per-user library at all";
+  EXPECT_EQ(out, "");
+  WriteFile(user_ + "SLIF/Loop.slif", "x");
+  EXPECT_EQ(ListAfterOne(kCapacity, &out), 1) << "a per-user library without Layouts/";
+  EXPECT_EQ(out, "");
+  WriteFile(user_ + "Layouts", "not a folder");
+  EXPECT_EQ(ListAfterOne(kCapacity, &out), 1) << "Layouts is a file";
+  EXPECT_EQ(out, "");
+  gUserLibPath[0] = '\0';  // no per-user library path
+  EXPECT_EQ(ListAfterOne(kCapacity, &out), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_STREQ(list_[0].name, "Shipped");
+  EXPECT_TRUE(UntouchedFrom(1));
+}
+
+TEST_F(UserListTest, EntriesFollowTheGivenOnesWithPathsInThePerUserLibrary) {
+  WriteFile(user_ + "Layouts/Mine.layout/Layout.slif", "x");
+  WriteFile(user_ + "Layouts/Attic.layout/Layout.slif", "x");
+  WriteFile(user_ + "Layouts/Notes.txt", "x");
+  std::string out;
+  const int n = ListAfterOne(kCapacity, &out);
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(n, 3);
+  EXPECT_STREQ(list_[0].name, "Shipped");
+  EXPECT_STREQ(list_[1].name, "Attic");
+  EXPECT_STREQ(list_[2].name, "Mine");
+  EXPECT_STREQ(list_[2].relPath, "LayoutsMine.layout");
+  EXPECT_EQ(std::string(list_[2].path), user_ + "Layouts/Mine.layout");
+  EXPECT_TRUE(UntouchedFrom(3));
+}
+
+// A list that the shipped entries filled takes none of the per-user library's: a warning
+// names the folder left out; one that fills up on the way stops at its capacity.
+TEST_F(UserListTest, FullListLeavesThePerUserEntriesOutWithAWarning) {
+  for (const char* name : {"A", "B", "C", "D"}) WriteFile(user_ + "Layouts/" + name + ".layout/Layout.slif", "x");
+  std::string out;
+  EXPECT_EQ(ListAfterOne(1, &out), 1);
+  EXPECT_EQ(out, "WARNING: GetUserFileDefList() reached fileMax = 1; '" + user_ +
+                     "Layouts' is not listed\n");
+  EXPECT_TRUE(UntouchedFrom(1));
+
+  EXPECT_EQ(ListAfterOne(3, &out), 3);
+  EXPECT_EQ(out, "WARNING: GetFileDefList() reached fileMax = 3\n");
+  EXPECT_STREQ(list_[2].name, "B");
+  EXPECT_TRUE(UntouchedFrom(3));
 }
 
 }  // namespace

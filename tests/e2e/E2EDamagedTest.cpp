@@ -78,6 +78,7 @@ class DamagedChild {
       dup2(fd, 1);
       dup2(fd, 2);
       close(fd);
+      setenv("XDG_DATA_HOME", (install + "user-data").c_str(), 1);  // no per-user library
       const std::string bin = install + "Ferrovane";
       execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
       _exit(127);

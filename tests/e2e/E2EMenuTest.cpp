@@ -1,7 +1,8 @@
 // The right-button menu and three driving behaviours of the real program, driven with the
 // pointer and the keyboard as a user does, and measured on the window's picture: opening
 // another layout, recolouring the ground, the table scenery, the label timer, the smoke of a
-// running engine, reversing, and selecting the third train.
+// running engine, reversing, and selecting the third train; and the installed program opening
+// a layout of the per-user library.
 #include <gtest/gtest.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -205,16 +206,21 @@ void WithoutFlyers(const std::string& install) {
 
 // Starts the program; on a loaded machine a sanitizer build can take longer to open its
 // window than E2EStart waits, so a program still starting is given another minute.
-bool StartPatiently(E2EProgram* p, const std::string& install) {
-  if (E2EStart(p, install)) return true;
+bool StartPatiently(E2EProgram* p, const std::string& install, const E2ELaunch& launch,
+                    const std::vector<std::string>& env) {
+  if (E2EStartAs(p, install, launch, env)) return true;
   if (!StillRunning(*p)) return false;
   const bool started = WaitFor([&] {
     if (OutputSoFar(*p).find("Running trains...") == std::string::npos) return false;
-    std::istringstream ids(E2ECommandOutput("xdotool search --name '" + install + "Ferrovane' 2>/dev/null"));
+    std::istringstream ids(E2ECommandOutput("xdotool search --name '^" + p->title + "$' 2>/dev/null"));
     return static_cast<bool>(ids >> p->window);
   }, 60.0);
   if (started) E2ESleep(1.5);  // the first frames
   return started;
+}
+
+bool StartPatiently(E2EProgram* p, const std::string& install) {
+  return StartPatiently(p, install, {install + "Ferrovane", ""}, {});
 }
 
 class E2EFixture : public testing::Test {
@@ -600,4 +606,132 @@ TEST_F(TrainKeys, ThreeSelectsTheThirdTrain) {
   EXPECT_LE(PanelRowPixels(after, 2), rows[1] + 8);
   std::printf("panel rows 1, 2, 3: before %d %d %d, after %d %d %d\n", rows[0], rows[1], rows[2],
               PanelRowPixels(after, 1), PanelRowPixels(after, 2), PanelRowPixels(after, 3));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The installed program: `cmake --install` into a fresh prefix, started through its link in
+// PREFIX/bin/ from another folder, with a per-user library of its own (XDG_DATA_HOME).
+
+namespace {
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command; its status and, through out, what it printed on both outputs.
+int RunCommand(const std::string& cmd, std::string* out) {
+  *out = E2ECommandOutput("(" + cmd + ") 2>&1; echo \"status=$?\"");
+  const size_t at = out->rfind("status=");
+  const int status = at == std::string::npos ? -1 : std::atoi(out->c_str() + at + 7);
+  if (at != std::string::npos) out->erase(at);
+  return status;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+// The installation holds the programs and the library in PREFIX/lib/ferrovane/, links to the
+// program and the checker in PREFIX/bin/, a valid desktop entry starting the link, and the
+// icon; the per-user library's layout, a copy of the beginner oval under white ground, comes
+// fifth in "Open Layout", after the four shipped ones, and opens from its own folder: the help
+// line names it, and the picture is the oval's with a brighter ground.
+TEST(InstalledProgram, OpensALayoutOfThePerUserLibraryFromTheMenu) {
+  namespace fs = std::filesystem;
+  const std::string tmp = MakeTempFolder();
+  const std::string prefix = tmp + "prefix with space";
+  // Installing rewrites the build's install_manifest.txt: the one of a real installation is
+  // put back afterwards.
+  const std::string manifestPath = std::string(FERROVANE_BUILD_DIR) + "/install_manifest.txt";
+  const bool hadManifest = fs::exists(manifestPath);
+  const std::string savedManifest = hadManifest ? ReadFileText(manifestPath) : "";
+  std::string out;
+  const int installed = RunCommand("env -u DESTDIR " + Quoted(FERROVANE_CMAKE) + " --install " +
+                                       Quoted(FERROVANE_BUILD_DIR) + " --prefix " + Quoted(prefix), &out);
+  const std::string manifest = ReadFileText(manifestPath);
+  if (hadManifest) {
+    WriteFile(manifestPath, savedManifest);
+  } else {
+    fs::remove(manifestPath);
+  }
+  ASSERT_EQ(installed, 0) << out;
+
+  const std::string app = prefix + "/lib/ferrovane/";
+  for (const char* name : {"Ferrovane", "ferrovane-check", "ferrovane-import"}) {
+    SCOPED_TRACE(name);
+    const fs::path link = prefix + "/bin/" + name;
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path("../lib/ferrovane") / name);
+    EXPECT_EQ(fs::canonical(link), fs::canonical(app + name));
+  }
+  EXPECT_TRUE(fs::is_regular_file(app + "FerrovaneKeepName"));
+  EXPECT_TRUE(fs::is_regular_file(app + "Ferrovane-Library/Layouts/2-Showcase.layout/Layout.slif"));
+  EXPECT_TRUE(fs::is_regular_file(app + "Ferrovane-Library/Textures/Track/Track.raw"));
+  EXPECT_TRUE(fs::is_regular_file(prefix + "/share/icons/hicolor/scalable/apps/ferrovane.svg"));
+  const std::string desktop = prefix + "/share/applications/ferrovane.desktop";
+  const std::string entry = ReadFileText(desktop);
+  EXPECT_NE(entry.find("\nExec=\"" + prefix + "/bin/Ferrovane\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=ferrovane\n"), std::string::npos) << entry;
+  EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(desktop), &out), 0) << out;
+  EXPECT_EQ(out, "") << "no warning or hint";
+  for (const std::string& made : {prefix + "/bin/Ferrovane", prefix + "/bin/ferrovane-check",
+                                  prefix + "/bin/ferrovane-import", desktop}) {
+    EXPECT_NE(("\n" + manifest + "\n").find("\n" + made + "\n"), std::string::npos)
+        << made << " is listed for removal";
+  }
+
+  // The per-user library: the installed oval, copied, with a white ground. Without the
+  // flyers (their folders left empty), the two ovals come to rest in their pictures.
+  const std::string shippedOval = app + "Ferrovane-Library/Layouts/1-Beginner Oval.layout/";
+  for (const char* flyers : {"Models/Dynamic-x1", "Models/Dynamic-x2"}) {
+    RemoveTree(shippedOval + flyers);
+    fs::create_directories(shippedOval + flyers);
+  }
+  const std::string mine = tmp + "data/ferrovane/Layouts/Snowy Oval.layout/";
+  fs::create_directories(mine);
+  CopyTree(shippedOval, mine);
+  std::string scenery = ReadFileText(mine + "Config/SceneryMngr.xml");
+  const size_t colour = scenery.find("<Color>");
+  ASSERT_NE(colour, std::string::npos) << scenery;
+  scenery.replace(colour, scenery.find("</Color>") - colour, "<Color>1.0,1.0,1.0,1.0");
+  WriteFile(mine + "Config/SceneryMngr.xml", scenery);
+
+  // The checker, through its link and from another folder, reads it with the installed
+  // library's train cars.
+  EXPECT_EQ(RunCommand("cd " + Quoted(tmp) + " && " + Quoted(prefix + "/bin/ferrovane-check") + " " +
+                           Quoted(mine), &out), 0) << out;
+
+  E2EProgram prog;
+  ASSERT_TRUE(StartPatiently(&prog, tmp, {prefix + "/bin/Ferrovane", tmp}, {"XDG_DATA_HOME=" + tmp + "data"}))
+      << E2EStop(&prog);
+  const Screenshot start = E2EShot(prog);
+  constexpr Entry kFirstOfFive = {0, 5};
+  constexpr Entry kFifthOfFive = {4, 5};
+  Screenshot shipped, snowy;
+  ASSERT_TRUE(ChooseFromMenu(prog, kMenuX, kMenuY, {kOpenLayout, kFirstOfFive}));
+  EXPECT_TRUE(WaitFor([&] { return TextDifference(start, E2EShot(prog), kLayoutLine) > 0.02; }, 30.0))
+      << "the help line names the beginner oval";
+  shipped = SettledShot(prog);
+  ASSERT_TRUE(ChooseFromMenu(prog, kMenuX, kMenuY, {kOpenLayout, kFifthOfFive}));
+  EXPECT_TRUE(WaitFor([&] { return TextDifference(shipped, E2EShot(prog), kLayoutLine) > 0.02; }, 30.0))
+      << "the help line names the per-user layout";
+  snowy = SettledShot(prog);
+  const bool running = StillRunning(prog);
+  const std::string printed = E2EStop(&prog);
+  ASSERT_TRUE(running) << printed;
+  for (const char* bad : {"ERROR", "WARNING: GetFileDefList", "failed", "Failure"}) {
+    EXPECT_EQ(printed.find(bad), std::string::npos) << printed;
+  }
+  // The ground beside the oval, in the table view.
+  const Rect left = {10, 200, 120, 600};
+  const Colour before = MeanColour(shipped, left), after = MeanColour(snowy, left);
+  // White lets the ground texture and the light through unchanged: brighter in every channel.
+  EXPECT_GT(after.r + after.g + after.b, before.r + before.g + before.b + 45.0) << "a white ground";
+  EXPECT_GT(after.r, 1.2 * before.r);
+  EXPECT_GT(after.g, 1.2 * before.g);
+  EXPECT_GT(after.b, 1.2 * before.b);
+  std::printf("ground beside the oval: shipped %.1f %.1f %.1f, per-user %.1f %.1f %.1f\n", before.r,
+              before.g, before.b, after.r, after.g, after.b);
+  RemoveTree(tmp);
 }

@@ -1,7 +1,10 @@
 // The real program at start-up: its greeting, the layout it opens, the failure exits of a
-// library without layouts or with a broken track plan, and what the first picture shows.
+// library without layouts or with a broken track plan, what the first picture shows, and the
+// library found beside the program's own file however it is started.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "E2ESupport.h"
@@ -68,5 +71,58 @@ TEST(ProgramStart, ShippedLibraryOpensAndRuns) {
   EXPECT_LT(r.shot.ShareNear(0, 150, w, h - 120, 76, 76, 76, 6), 0.2);
   EXPECT_GT(r.shot.ColourCount(0, 150, w, h - 120), 60);
   EXPECT_GT(r.shot.ShareNear(0, 0, 300, 130, 255, 255, 255, 40), 0.02);
+  RemoveTree(install);
+}
+
+// Started through a symbolic link in another folder, or by its bare name through PATH from a
+// folder without a library, the program finds the library beside its own file and opens the
+// showcase as it does when started beside it: the same help line names the layout, and
+// nothing is missing.
+TEST(ProgramStart, ThroughALinkOrPATHItFindsItsLibraryAndOpensTheShowcase) {
+  const std::string install = E2EMakeInstall();
+  E2ECopyShippedLibrary(install);
+  const std::string elsewhere = MakeTempFolder();
+  std::filesystem::create_symlink(install + "Ferrovane", elsewhere + "Ferrovane");
+  const char* path = std::getenv("PATH");
+  const std::string searchPath = "PATH=" + install + ":" + (path ? path : "/usr/bin:/bin");
+  struct Case {
+    const char* how;
+    E2ELaunch launch;
+    std::vector<std::string> env;
+  };
+  // OpenAL Soft's silent output, so that no line of the run speaks of a missing sound device.
+  const std::string silent = "ALSOFT_DRIVERS=null";
+  const Case cases[] = {
+      {"beside its library", {install + "Ferrovane", elsewhere}, {silent}},
+      {"through a link", {elsewhere + "Ferrovane", elsewhere}, {silent}},
+      {"by name through PATH", {"Ferrovane", elsewhere}, {silent, searchPath}},
+  };
+  // The help text's second line names the layout.
+  const int lineX0 = 0, lineY0 = 15, lineX1 = 300, lineY1 = 29;
+  Screenshot reference;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    E2EProgram prog;
+    const bool started = E2EStartAs(&prog, install, c.launch, c.env);
+    const bool drawn = started && E2EWaitForPicture(prog, 20.0);
+    const Screenshot shot = drawn ? E2EShot(prog) : Screenshot{};
+    const std::string out = E2EStop(&prog);
+    if (!drawn) {
+      ADD_FAILURE() << (started ? "no picture" : "did not start") << "\n" << out;
+      continue;
+    }
+    EXPECT_EQ(out.rfind(kGreeting, 0), 0u) << out;
+    for (const char* bad : {"WARNING", "ERROR", "failed"}) {
+      EXPECT_EQ(out.find(bad), std::string::npos) << out;
+    }
+    EXPECT_GT(shot.ColourCount(0, 150, 1300, 680), 60) << "a scene, not an empty window";
+    if (!reference.Valid()) {
+      reference = shot;
+    } else {
+      EXPECT_LT(TextDifference(reference, shot, lineX0, lineY0, lineX1, lineY1), 0.005)
+          << "the help line names the showcase";
+    }
+  }
+  RemoveTree(elsewhere);
   RemoveTree(install);
 }

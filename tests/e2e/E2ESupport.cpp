@@ -77,13 +77,16 @@ Screenshot E2EScreen(const std::string& install) {
   return ReadPPM(shot);
 }
 
-// In the forked child: output to outPath, the environment changed, then the program.
+// In the forked child: output to outPath, the start folder and the environment changed, then
+// the program.
 [[noreturn]] static void StartChild(const std::string& install, const std::string& outPath,
-                                    const std::vector<std::string>& env) {
+                                    const E2ELaunch& launch, const std::vector<std::string>& env) {
   const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(fd, 1);
   dup2(fd, 2);
   close(fd);
+  if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
+  setenv("XDG_DATA_HOME", (install + "user-data").c_str(), 1);
   for (const std::string& e : env) {
     const size_t eq = e.find('=');
     if (eq == std::string::npos) {
@@ -92,8 +95,8 @@ Screenshot E2EScreen(const std::string& install) {
       setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
     }
   }
-  const std::string bin = install + "Ferrovane";
-  execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+  const char* command = launch.command.c_str();
+  execlp(command, command, static_cast<char*>(nullptr));
   _exit(127);
 }
 
@@ -101,7 +104,7 @@ RunResult E2ERun(const std::string& install, double seconds) {
   RunResult r;
   const std::string outPath = install + "stdout.txt";
   const pid_t pid = fork();
-  if (pid == 0) StartChild(install, outPath, {});
+  if (pid == 0) StartChild(install, outPath, {install + "Ferrovane", ""}, {});
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
@@ -139,11 +142,16 @@ std::string E2ECommandOutput(const std::string& cmd) {
 bool E2EStart(E2EProgram* p, const std::string& install) { return E2EStart(p, install, {}); }
 
 bool E2EStart(E2EProgram* p, const std::string& install, const std::vector<std::string>& env) {
+  return E2EStartAs(p, install, {install + "Ferrovane", ""}, env);
+}
+
+bool E2EStartAs(E2EProgram* p, const std::string& install, const E2ELaunch& launch,
+                const std::vector<std::string>& env) {
   p->install = install;
+  p->title = launch.command;
   const std::string outPath = install + "stdout.txt";
   p->pid = fork();
-  if (p->pid == 0) StartChild(install, outPath, env);
-  const std::string title = install + "Ferrovane";
+  if (p->pid == 0) StartChild(install, outPath, launch, env);
   for (int i = 0; i < 400; i++) {  // 40 s: a sanitized build on a busy machine starts slowly
     int status = 0;
     if (waitpid(p->pid, &status, WNOHANG) == p->pid) {
@@ -153,7 +161,7 @@ bool E2EStart(E2EProgram* p, const std::string& install, const std::vector<std::
     std::ifstream in(outPath);
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (out.find("Running trains...") != std::string::npos) {
-      p->window = E2ECommandOutput("xdotool search --name '" + title + "' 2>/dev/null | head -1");
+      p->window = E2ECommandOutput("xdotool search --name '^" + p->title + "$' 2>/dev/null | head -1");
       while (!p->window.empty() && (p->window.back() == '\n' || p->window.back() == ' ')) {
         p->window.pop_back();
       }

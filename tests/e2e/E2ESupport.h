@@ -37,15 +37,26 @@ Screenshot E2EScreen(const std::string& install);
 // What a shell command printed to its standard output.
 std::string E2ECommandOutput(const std::string& cmd);
 // Starts install + "Ferrovane", waits up to seconds (returns early when it exits), captures
-// the screen if it still runs, then ends it.
+// the screen if it still runs, then ends it. Every start, here and below, points the per-user
+// library (XDG_DATA_HOME) at install + "user-data", which does not exist unless a test makes
+// it, so the tests never see the library of whoever runs them.
 RunResult E2ERun(const std::string& install, double seconds);
 
 // A running program driven step by step.
 struct E2EProgram {
   int pid = -1;
   std::string install;
+  std::string title;   // its window's title: the command it was started with
   std::string window;  // X window id, empty until found
   int exitStatus = -1;  // its exit status once E2ERunning saw it end by itself (-1: killed)
+};
+
+// How the program is started: the command run, which is also the program's first argument
+// and its window's title (found through PATH when it holds no "/"), and the folder it starts
+// in (the test's own when empty).
+struct E2ELaunch {
+  std::string command;
+  std::string folder;
 };
 
 // Starts the program and waits (up to 40 s) until its window exists and it has started.
@@ -53,6 +64,9 @@ bool E2EStart(E2EProgram* p, const std::string& install);
 // The same with changes to the program's environment: "NAME=VALUE" sets a variable, a bare
 // "NAME" removes it.
 bool E2EStart(E2EProgram* p, const std::string& install, const std::vector<std::string>& env);
+// The same, started as launch says; its output and screen captures still go to install.
+bool E2EStartAs(E2EProgram* p, const std::string& install, const E2ELaunch& launch,
+                const std::vector<std::string>& env);
 // Waits (up to seconds) until the program has drawn: its help text shows in the top left. A
 // busy machine can take seconds over the first frames after E2EStart returns.
 bool E2EWaitForPicture(const E2EProgram& p, double seconds);

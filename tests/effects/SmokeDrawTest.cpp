@@ -252,9 +252,7 @@ class SmokeTextureTest : public SmokeDrawTest {
   void SetUp() override {
     SmokeDrawTest::SetUp();
     tmp_ = MakeTempFolder();
-    std::string argv0 = tmp_ + "Ferrovane";
-    char* argv[] = {&argv0[0], nullptr};
-    InitOSFileMngr(1, argv);
+    SetAppPathFromProgram((tmp_ + "Ferrovane").c_str());
     const std::string green = {2, 0, 2, 0, 0, '\xff', 0, 0, '\xff', 0, 0, '\xff', 0, 0, '\xff', 0};
     const std::string halves = {2, 0, 2, 0, '\xff', 0, 0, 0, '\xff', 0, '\xff', 0, 0, 0, '\xff', 0};
     WriteFile(tmp_ + "Ferrovane-Library/Textures/Aaa.raw", green);

@@ -45,9 +45,7 @@ class TextureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tmp_ = MakeTempFolder();
-    std::string argv0 = tmp_ + "Ferrovane";
-    char* argv[] = {&argv0[0], nullptr};
-    InitOSFileMngr(1, argv);
+    SetAppPathFromProgram((tmp_ + "Ferrovane").c_str());
     lib_ = tmp_ + "Ferrovane-Library/";
     ASSERT_EQ(std::string(GetLibPath()), lib_);
     TextureMngrInit();

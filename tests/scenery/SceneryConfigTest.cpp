@@ -292,9 +292,7 @@ TEST_F(SceneryConfigTest, LoadAcceptsPathsOfUpTo255Characters) {
 
 TEST_F(SceneryConfigTest, InitialisationResetsThenAppliesTheLibraryDefaultBeforeTheLayout) {
   const std::string app = Folder();
-  std::string exe = app + "/Ferrovane";
-  char* argv[] = {&exe[0], nullptr};
-  InitOSFileMngr(1, argv);
+  SetAppPathFromProgram((app + "/Ferrovane").c_str());
   const std::string lib = app + "/Ferrovane-Library/";
   ASSERT_EQ(std::string(GetLibPath()), lib);
 

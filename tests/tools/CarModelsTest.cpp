@@ -50,9 +50,7 @@ const CarModel kModels[] = {
 constexpr int kModelCnt = 14;
 
 void SetProgramPath() {
-  std::string program = kBuildDir + "/Ferrovane";
-  char* argv[] = {&program[0], nullptr};
-  InitOSFileMngr(1, argv);
+  SetAppPathFromProgram((kBuildDir + "/Ferrovane").c_str());
 }
 
 // Calls f on every vertex that the polygons of the group draw.

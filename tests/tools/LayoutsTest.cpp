@@ -217,9 +217,8 @@ TEST(ShippedLayouts, TheShowcaseOpensAtStartWithEverything) {
 // track (all but bridges and short stretches) the ground lies no more than 20 below it, so
 // the track stands on the ground rather than floating above it.
 TEST(ShippedLayouts, TrackLiesOnTheGroundAndIsNeverBuried) {
-  std::string argv0 = fs::path(FERROVANE_BUILD_LIBRARY).parent_path().string() + "/ferrovane-tests";
-  char* argv[] = {argv0.data(), nullptr};
-  InitOSFileMngr(1, argv);
+  const std::string program = fs::path(FERROVANE_BUILD_LIBRARY).parent_path().string() + "/ferrovane-tests";
+  SetAppPathFromProgram(program.c_str());
   for (const std::string& name : Entries(kLibrary + "Layouts", ".layout")) {
     SCOPED_TRACE(name);
     CaptureStdoutBegin();

@@ -163,10 +163,9 @@ TEST(GeneratedTextures, EveryLookedUpPathReadsAsAPictureOfPowerOfTwoSize) {
 // texture objects without a warning, and every path resolves to a texture of its own rather
 // than the first one's fallback id.
 TEST(GeneratedTextures, TheProgramLoadsThemAllAndFindsEachByPath) {
-  std::string argv0 = std::string(FERROVANE_BUILD_LIBRARY);
-  argv0 = argv0.substr(0, argv0.size() - std::string("Ferrovane-Library").size()) + "Ferrovane";
-  char* argv[] = {&argv0[0], nullptr};
-  InitOSFileMngr(1, argv);
+  std::string program = std::string(FERROVANE_BUILD_LIBRARY);
+  program = program.substr(0, program.size() - std::string("Ferrovane-Library").size()) + "Ferrovane";
+  SetAppPathFromProgram(program.c_str());
   ASSERT_EQ(std::string(GetLibPath()), kLibrary);
   TextureMngrInit();
   CaptureStdoutBegin();

@@ -61,9 +61,7 @@ int CarsInUse() {
 void TrainTest::SetUp() {
   temp_ = MakeTempFolder();
   lib_ = temp_ + "Ferrovane-Library/";
-  std::string program = temp_ + "Ferrovane";
-  char* argv[] = {&program[0], nullptr};
-  InitOSFileMngr(1, argv);
+  SetAppPathFromProgram((temp_ + "Ferrovane").c_str());
   InitModules();
 }
 
