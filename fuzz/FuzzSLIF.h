@@ -6,6 +6,7 @@
 #include <cstdint>
 
 // Reads data as a track plan (network, turnouts and terrain), then builds the track
-// geometry. Returns the parse result; -1 when the input asks for a terrain larger than the
-// harness allows (a grid that must stop the program is covered by its own tests).
+// geometry. Returns the parse result; -1 when the plan is not read because it could stop the
+// program on purpose (a terrain size out of range, a full table) or asks for a terrain larger
+// than 200 x 200 points.
 int FuzzSLIFData(const uint8_t* data, size_t size);

@@ -1,5 +1,9 @@
 // The terrain grid from fuzzed numbers, then the SceneryConfig reader over the remaining
-// bytes. Grids are kept small enough for the scenery's vertex tables.
+// bytes. The program stops on purpose for a grid whose row or column count is negative or
+// whose points exceed the height table, and for full vertex tables; the harness, as the
+// caller of ScenerySetSize, gives it 0 to 63 rows and columns, which stay far inside the
+// height table and the terrain's vertex tables (3, 4, 5). The configuration reader takes no
+// record from a table.
 #include "FuzzScenery.h"
 
 #include <cstdio>

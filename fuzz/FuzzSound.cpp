@@ -1,5 +1,6 @@
 // WAV file images from arbitrary bytes through the loader the program uses for its sounds.
-// Without started sound only the chunk walk runs.
+// Without started sound only the chunk walk runs. The loader keeps no tables (one scratch
+// buffer per input), so no input reaches a deliberate stop of the program.
 #include "FuzzSound.h"
 
 #include <AL/al.h>

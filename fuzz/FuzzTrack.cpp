@@ -1,5 +1,7 @@
 // The track configuration reader over arbitrary bytes, with a network of twelve plain
-// turnouts built first so that toggles find branches (labels "01" to "12").
+// turnouts built first so that toggles find branches (labels "01" to "12"). The network is the
+// harness's own and the reader only throws branches, so no table can fill: no input reaches
+// a deliberate stop of the program.
 #include "FuzzTrack.h"
 
 #include <cstdio>

@@ -1,6 +1,10 @@
 // The train-car configuration reader over arbitrary bytes. The trains are placed on a small
 // network (a straight into a turnout, a curve off it and a separate straight), then run for a
 // few ticks so that whatever the file made also moves, bounces and runs off dead ends.
+// No input reaches a deliberate stop of the program: the train and car tables refuse what does
+// not fit with a warning, and what a configuration takes from the fixed tables is bounded by
+// them (at most 3 trains, each one glide and 8 smoothed values, emptied for every input; at
+// most 50 cars, each two of the 200 track positions).
 #include "FuzzTrains.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // Drives the scanner and the value parsers over arbitrary bytes the way the file parsers do:
 // peek at the next token, parse the element it opens with one of the value readers, skip to
-// tags, or take tokens one by one. The first byte chooses the mix.
+// tags, or take tokens one by one. The first byte chooses the mix. The scanner and the value
+// readers keep no tables, so no input reaches a deliberate stop of the program.
 #include "FuzzXML.h"
 
 #include <cstdio>

@@ -4,17 +4,21 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "FileFeeder.h"
 #include "FuzzReaders.h"
 #include "ModelParser.h"
 #include "TestSupport.h"
 #include "TextureMngr.h"
 #include "VertexMngr.h"
+#include "XMLScanner.h"
 
 namespace {
 
@@ -423,6 +427,49 @@ TEST(PolygonGeometryCorpusTest, EverySeedLeavesConsistentTable) {
   }
   closedir(d);
   EXPECT_GE(files, static_cast<int>(known.size()));
+}
+
+// A model of more polygons than table 1 holds stops the program on purpose; the fuzz harness
+// counts them beforehand and does not read it, so a stop of the fuzz target is always a
+// fault. A model that just fits is read.
+std::string ModelOfEmptyPolygons(int polygons) {
+  std::string s = "<PolygonGeometry><PolygonList>";
+  for (int i = 0; i < polygons; i++) s += "<Polygon><VertexList></VertexList></Polygon>";
+  return s + "</PolygonList></PolygonGeometry>";
+}
+
+TEST(PolygonGeometryFuzzDeathTest, HarnessDoesNotReadModelsThatFillTheTable) {
+  const std::string over = ModelOfEmptyPolygons(POLYGON_CAPACITY[kTable] + 1);
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        InitVertexMngr();
+        std::vector<char> copy(over.begin(), over.end());
+        FILE* f = fmemopen(copy.data(), copy.size(), "r");
+        InitFileFeeder(f);
+        InitXMLScanner(0);
+        ModelEntry entries[8];
+        int count = 0;
+        ParsePolygonGeometry(kTable, entries, &count, 8, 0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "FATAL ERROR: NewPolygon\\(1\\) allocation failure");
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        InitVertexMngr();
+        const int r = FuzzPolygonGeometryData(reinterpret_cast<const uint8_t*>(over.data()),
+                                              over.size());
+        std::exit(r == -1 ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string fits = ModelOfEmptyPolygons(POLYGON_CAPACITY[kTable]);
+  InitVertexMngr();
+  CaptureStdoutBegin();
+  EXPECT_EQ(FuzzPolygonGeometryData(reinterpret_cast<const uint8_t*>(fits.data()), fits.size()),
+            1);
+  CaptureStdoutEnd();
+  EXPECT_EQ(gPolygonCnt[kTable], POLYGON_CAPACITY[kTable]);
 }
 
 }  // namespace

@@ -226,3 +226,83 @@ TEST(SLIFCorpus, EveryCorpusFileReadsWithoutHarm) {
   EXPECT_GE(files, 5);
   EXPECT_GE(parsed, 3);  // the sound plans in the corpus read through to the end
 }
+
+// Plans that stop the program on purpose (a terrain size out of range, a full table), each
+// beside a plan just inside the same limit. The fuzz harness tells the first kind in advance
+// and does not read it, so a stop of the fuzz target is always a fault; it reads the second.
+namespace {
+
+std::string CorpusFile(const char* name) {
+  std::ifstream in(std::string(FERROVANE_FUZZ_CORPUS) + "/slif/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Turnouts(int count) {
+  std::string ids;
+  for (int i = 0; i < count; i++) ids += "<ID>" + std::to_string(i + 1) + "</ID>";
+  return Plan("<Junction>" + ids + "</Junction>");
+}
+
+// Pairs of curves laid over each other, one pair per radius: wherever four ends of the same
+// direction meet, two branches.
+std::string OverlaidCurves(int radii, int arcAngle) {
+  std::ostringstream s;
+  s << "<Junction>";
+  for (int r = 0; r < radii; r++) {
+    for (int copy = 0; copy < 2; copy++) {
+      s << "<CurvedTrack><ArcAngle>" << arcAngle << "</ArcAngle><Radius>" << 1000 + 100 * r
+        << "</Radius></CurvedTrack>";
+    }
+  }
+  s << "</Junction>";
+  return Plan(s.str());
+}
+
+struct StopCase {
+  const char* name;
+  std::string plan;     // stops the program
+  const char* message;  // its "FATAL ERROR:" line, as a pattern
+  std::string inside;   // the same limit not reached
+};
+
+}  // namespace
+
+using SLIFFuzzDeathTest = SLIFParser;
+
+TEST_F(SLIFFuzzDeathTest, HarnessDoesNotReadPlansThatStopTheProgram) {
+  const StopCase cases[] = {
+      {"negative column count (corpus seed)", CorpusFile("terrain-negative-columns.slif"),
+       "FATAL ERROR: ScenerySetSize\\(\\) received too many terrain points",
+       Plan("<Terrain><GridSize>200</GridSize><RowCount>6</RowCount><ColumnCount>0</ColumnCount>"
+            "<R></R><R></R><R></R><R></R><R></R><R></R></Terrain>")},
+      {"turnout table", Turnouts(TURNOUT_MAX + 1),
+       "FATAL ERROR: NewTurnout\\(\\) allocation failure", Turnouts(TURNOUT_MAX)},
+      {"branch table", OverlaidCurves(8, 495), "FATAL ERROR: NewBranch\\(\\) allocation failure",
+       OverlaidCurves(5, 495)},
+  };
+  ASSERT_FALSE(cases[0].plan.empty());
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          StdoutToStderr();
+          FILE* f = fmemopen(const_cast<char*>(c.plan.data()), c.plan.size(), "r");
+          ParseSLIFLayout(3, 4, 5, f);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), c.message);
+    EXPECT_EXIT(
+        {
+          StdoutToStderr();
+          const int r =
+              FuzzSLIFData(reinterpret_cast<const uint8_t*>(c.plan.data()), c.plan.size());
+          std::exit(r == -1 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+    CaptureStdoutBegin();
+    const int inside =
+        FuzzSLIFData(reinterpret_cast<const uint8_t*>(c.inside.data()), c.inside.size());
+    CaptureStdoutEnd();
+    EXPECT_EQ(inside, 1);
+  }
+}
