@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds Ferrovane and runs every test: the normal build, then the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Starts Xvfb when there is no display.
+# Checks the layout of the C++ files, builds Ferrovane and runs every test: the normal build,
+# then the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer. Starts Xvfb
+# when there is no display.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/deps.sh
+
+echo "== Format (.clang-format)"
+./scripts/check-format.sh
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 
