@@ -34,11 +34,14 @@ std::string WriteGeneratedSLIF(int pieces, int grid) {
   const int fd = mkstemp(path);
   FILE* f = fdopen(fd, "w");
   const double size = 50000.0;
-  std::fprintf(f, "<?xml version=\"1.0\"?>\n<SimpleLayoutInterchangeFormat>\n"
-                  "<Dimension><Width>%.0f</Width><Height>%.0f</Height></Dimension>\n", size, size);
+  std::fprintf(f,
+               "<?xml version=\"1.0\"?>\n<SimpleLayoutInterchangeFormat>\n"
+               "<Dimension><Width>%.0f</Width><Height>%.0f</Height></Dimension>\n",
+               size, size);
   const double step = size / (grid - 1);
-  std::fprintf(f, "<Terrain><GridSize>%.3f</GridSize><RowCount>%d</RowCount><ColumnCount>%d</ColumnCount>\n",
-               step, grid, grid);
+  std::fprintf(
+      f, "<Terrain><GridSize>%.3f</GridSize><RowCount>%d</RowCount><ColumnCount>%d</ColumnCount>\n",
+      step, grid, grid);
   for (int r = 0; r < grid; r++) {
     std::fputs("<R>", f);
     for (int c = 0; c < grid; c++) {
@@ -88,4 +91,3 @@ std::string WriteGeneratedSLIF(int pieces, int grid) {
   std::fclose(f);
   return path;
 }
-

@@ -33,9 +33,9 @@
 #include "MenuMngr.h"
 #include "ModelMngr.h"
 #include "OSFileMngr.h"
-#include "SmokeMngr.h"
 #include "OSTimerUtils.h"
 #include "SceneryMngr.h"
+#include "SmokeMngr.h"
 #include "SoundMngr.h"
 #include "TextureMngr.h"
 #include "TrackMngr.h"
@@ -102,8 +102,8 @@ void BM_Frame(benchmark::State& state) {
     DisplayFuncCall();
     glFinish();
   }
-  state.counters["calls"] = benchmark::Counter(static_cast<double>(gDrawStats.calls),
-                                               benchmark::Counter::kAvgIterations);
+  state.counters["calls"] =
+      benchmark::Counter(static_cast<double>(gDrawStats.calls), benchmark::Counter::kAvgIterations);
   state.counters["drawn"] = benchmark::Counter(static_cast<double>(gDrawStats.polygonsDrawn),
                                                benchmark::Counter::kAvgIterations);
   state.SetLabel(std::string(kLayoutNames[state.range(0)]) + " " + kModeNames[state.range(1)] +
@@ -150,8 +150,9 @@ void BM_FrameStep(benchmark::State& state) {
     gMode = VIEW_TABLE;
   }
   const int step = static_cast<int>(state.range(0));
-  const char* const names[] = {"clear", "track", "track dynamic", "text", "trains",
-                               "models", "scenery", "smoke", "sky", "terrain", "water", "billboard"};
+  const char* const names[] = {"clear",  "track",   "track dynamic", "text",
+                               "trains", "models",  "scenery",       "smoke",
+                               "sky",    "terrain", "water",         "billboard"};
   for (auto _ : state) {
     FrameState();
     switch (step) {
@@ -187,7 +188,6 @@ std::vector<Group> StaticGroups() {
           {gGridVT1, gTerrainGroupID1, gGroundTID},
           {gGridVT2, gTerrainGroupID2, gGroundTID}};
 }
-
 
 // Triangles of the visible polygons of a group, as one list of vertex indices.
 std::vector<uint32_t> VisibleTriangles(const Group& g) {
@@ -307,9 +307,15 @@ void StaticArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ShowcaseView)->DenseRange(0, VIEW_MODE_CNT - 1)->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FrameStep)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+BENCHMARK(BM_ShowcaseView)
+    ->DenseRange(0, VIEW_MODE_CNT - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+BENCHMARK(BM_FrameStep)
+    ->DenseRange(0, 11)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
     ->UseRealTime();
 BENCHMARK(BM_Static)->Apply(StaticArgs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

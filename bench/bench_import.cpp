@@ -33,14 +33,17 @@ std::string GeneratedPlan(int rows, int perRow, double* inches, int* ends) {
       const int prev = index - 1, next = index + 1;
       std::snprintf(line, sizeof(line), "STRAIGHT %d 0 0 0 0 HO 2\n", index);
       s += line;
-      std::snprintf(line, sizeof(line), "\t%s%d %.6f %.6f %.6f\n", prev > 0 ? "T " : "E", prev > 0 ? prev : 0,
-                    x0, y, east ? 270.0 : 90.0);
-      if (prev <= 0) std::snprintf(line, sizeof(line), "\tE %.6f %.6f %.6f\n", x0, y, east ? 270.0 : 90.0);
+      std::snprintf(line, sizeof(line), "\t%s%d %.6f %.6f %.6f\n", prev > 0 ? "T " : "E",
+                    prev > 0 ? prev : 0, x0, y, east ? 270.0 : 90.0);
+      if (prev <= 0)
+        std::snprintf(line, sizeof(line), "\tE %.6f %.6f %.6f\n", x0, y, east ? 270.0 : 90.0);
       s += line;
       if (next <= total) {
-        std::snprintf(line, sizeof(line), "\tT %d %.6f %.6f %.6f\n\tEND\n", next, x1, y, east ? 90.0 : 270.0);
+        std::snprintf(line, sizeof(line), "\tT %d %.6f %.6f %.6f\n\tEND\n", next, x1, y,
+                      east ? 90.0 : 270.0);
       } else {
-        std::snprintf(line, sizeof(line), "\tE %.6f %.6f %.6f\n\tEND\n", x1, y, east ? 90.0 : 270.0);
+        std::snprintf(line, sizeof(line), "\tE %.6f %.6f %.6f\n\tEND\n", x1, y,
+                      east ? 90.0 : 270.0);
       }
       s += line;
       *inches += len;
@@ -54,11 +57,15 @@ std::string GeneratedPlan(int rows, int perRow, double* inches, int* ends) {
     const int prev = index - 1, next = index + 1;
     if (east) {
       // end 0 at the top (bearing 0 from the centre) pointing west, end 1 at the bottom.
-      std::snprintf(line, sizeof(line), "CURVE %d 0 0 0 0 HO 2 %.6f %.6f 0 %.6f 0 0 0\n\tT %d %.6f %.6f 270.000000\n\tT %d %.6f %.6f 270.000000\n\tEND\n",
-                    index, cx, cy, r, next, cx, cy + r, prev, cx, cy - r);
+      std::snprintf(
+          line, sizeof(line),
+          "CURVE %d 0 0 0 0 HO 2 %.6f %.6f 0 %.6f 0 0 0\n\tT %d %.6f %.6f 270.000000\n\tT %d %.6f %.6f 270.000000\n\tEND\n",
+          index, cx, cy, r, next, cx, cy + r, prev, cx, cy - r);
     } else {
-      std::snprintf(line, sizeof(line), "CURVE %d 0 0 0 0 HO 2 %.6f %.6f 0 %.6f 0 0 0\n\tT %d %.6f %.6f 90.000000\n\tT %d %.6f %.6f 90.000000\n\tEND\n",
-                    index, cx, cy, r, prev, cx, cy - r, next, cx, cy + r);
+      std::snprintf(
+          line, sizeof(line),
+          "CURVE %d 0 0 0 0 HO 2 %.6f %.6f 0 %.6f 0 0 0\n\tT %d %.6f %.6f 90.000000\n\tT %d %.6f %.6f 90.000000\n\tEND\n",
+          index, cx, cy, r, prev, cx, cy - r, next, cx, cy + r);
     }
     s += line;
     *inches += M_PI * r;
@@ -77,8 +84,8 @@ void BM_ImportGeneratedPlan(benchmark::State& state) {
   const std::string folder = std::string(mkdtemp(tmpl)) + "/";
   for (auto _ : state) {
     InitXtcReader();
-    const int ok = XtcReadText("generated.xtc", plan.data(), plan.size()) && XtcConvertPlan(nullptr) &&
-                   XtcWriteLayout(folder.c_str(), nullptr, 0);
+    const int ok = XtcReadText("generated.xtc", plan.data(), plan.size()) &&
+                   XtcConvertPlan(nullptr) && XtcWriteLayout(folder.c_str(), nullptr, 0);
     if (!ok) state.SkipWithError("the generated plan did not import");
   }
   state.counters["ends"] = ends;

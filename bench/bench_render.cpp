@@ -51,8 +51,8 @@ static void BuildTrack(int segments) {
     heading += 0.01f;
     const Point3D b = {a.x + 10.0f * std::cos(heading), a.y + 10.0f * std::sin(heading), a.z};
     const Vector3D cross = {-std::sin(heading), std::cos(heading), 0.0f};
-    NewPolygonTrackSegmentDetailed(0, 1, &a, &b, &cross, &cross, 10.0f, 20.0f, 4.0f, -4.0f,
-                                   8.0f, -10.0f);
+    NewPolygonTrackSegmentDetailed(0, 1, &a, &b, &cross, &cross, 10.0f, 20.0f, 4.0f, -4.0f, 8.0f,
+                                   -10.0f);
     a = b;
   }
   PolyGroupEnd(0);

@@ -53,6 +53,11 @@ static void BM_ConnectPlainScan(benchmark::State& state) {
   }
   state.counters["segments"] = gSegmentCnt;
 }
-BENCHMARK(BM_ConnectPlainScan)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConnectPlainScan)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -130,10 +130,11 @@ int MeasureOpen() {
     InitViews();
     for (uint32_t t = 0; t < VERTEX_TABLE_CNT; t++) VertexMngrReload(t);
     glFinish();
-    std::printf("generated layout opening %d (%d track vertices, %d terrain vertices): %.3f s "
-                "wall, %.3f s CPU, resident %ld KiB\n",
-                i, gVertexCnt[0], gVertexCnt[3] + gVertexCnt[4], WallNow() - w0,
-                ProcessCpu() - c0, RssKiB());
+    std::printf(
+        "generated layout opening %d (%d track vertices, %d terrain vertices): %.3f s "
+        "wall, %.3f s CPU, resident %ld KiB\n",
+        i, gVertexCnt[0], gVertexCnt[3] + gVertexCnt[4], WallNow() - w0, ProcessCpu() - c0,
+        RssKiB());
   }
   std::remove(path.c_str());
   return 0;
@@ -149,11 +150,12 @@ void IdleRun(const char* what, double seconds, int paused, int nap) {
   const double wall = WallNow() - w0, cpu = ProcessCpu() - c0, main = ThreadCpu() - m0;
   const double others = cpu - main;
   const double beyond = main - gFrameCpu;
-  std::printf("%-28s %5.1f s: %4ld frames (%4.1f/s); CPU %6.1f %% of one core: main thread in "
-              "frames %5.1f %%, main thread outside frames %5.1f %%, other threads (rasterizer) "
-              "%5.1f %%\n",
-              what, wall, gFrames, gFrames / wall, 100.0 * cpu / wall, 100.0 * gFrameCpu / wall,
-              100.0 * beyond / wall, 100.0 * others / wall);
+  std::printf(
+      "%-28s %5.1f s: %4ld frames (%4.1f/s); CPU %6.1f %% of one core: main thread in "
+      "frames %5.1f %%, main thread outside frames %5.1f %%, other threads (rasterizer) "
+      "%5.1f %%\n",
+      what, wall, gFrames, gFrames / wall, 100.0 * cpu / wall, 100.0 * gFrameCpu / wall,
+      100.0 * beyond / wall, 100.0 * others / wall);
 }
 
 int MeasureIdle(double seconds) {

@@ -1,10 +1,10 @@
 // Raw textures and PolygonGeometry files from arbitrary bytes. Building needs no GL: the
 // reader fills the in-memory vertex table.
 // The texture reader keeps no table. The only deliberate stop the model reader can reach is
-// a full vertex table (a model's polygons, vertices or lists beyond table 1's capacity). The harness counts, with the
-// program's own scanner, the tags that can take a record: each <PolygonList> at most one
-// polygon group, each <VertexList> at most one polygon, each </Vertex> at most one vertex and
-// one element; a model whose counts exceed the table is not read.
+// a full vertex table (a model's polygons, vertices or lists beyond table 1's capacity). The
+// harness counts, with the program's own scanner, the tags that can take a record: each
+// <PolygonList> at most one polygon group, each <VertexList> at most one polygon, each </Vertex> at
+// most one vertex and one element; a model whose counts exceed the table is not read.
 #include "FuzzReaders.h"
 
 #include <cstdio>

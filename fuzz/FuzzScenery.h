@@ -6,6 +6,6 @@
 #include <cstdint>
 
 // The first 16 bytes (when present) give the terrain: rows, columns (each byte taken modulo
-// 64), grid size, and a probe point; the heights come from the bytes that follow, and the rest of the
-// data is read as a SceneryConfig file. Returns the parse result.
+// 64), grid size, and a probe point; the heights come from the bytes that follow, and the rest of
+// the data is read as a SceneryConfig file. Returns the parse result.
 int FuzzSceneryData(const uint8_t* data, size_t size);

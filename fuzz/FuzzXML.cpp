@@ -65,19 +65,13 @@ int FuzzXMLData(const uint8_t* data, size_t size) {
           GrabCheckNextToken("x", TOKEN_STRING);
         }
         break;
-      case 4:
-        XMLParseFloats(nullptr, floats, 3);
-        break;
+      case 4: XMLParseFloats(nullptr, floats, 3); break;
       case 5:
         TagNameOf(t, name, sizeof(name));
         GrabThisTag(name, step & 1);
         break;
-      case 6:
-        SkipToThisTag("<Config>");
-        break;
-      default:
-        GrabToken();
-        break;
+      case 6: SkipToThisTag("<Config>"); break;
+      default: GrabToken(); break;
     }
   }
   if (f) std::fclose(f);

@@ -1,8 +1,9 @@
 // The XTrackCAD plan reader over arbitrary bytes (and the conversion of what it read), then
-// the rules its tables must keep whatever the plan held: counts within their capacities, every object's ends, segments and paths
-// inside the tables and owned by it, path entries naming its segment lines, finite numbers,
-// terminated names. After a successful read also: every joined end names an object of the
-// plan, pieces of track between two ends have two, couplings name placed cars.
+// the rules its tables must keep whatever the plan held: counts within their capacities, every
+// object's ends, segments and paths inside the tables and owned by it, path entries naming its
+// segment lines, finite numbers, terminated names. After a successful read also: every joined end
+// names an object of the plan, pieces of track between two ends have two, couplings name placed
+// cars.
 #include "FuzzXtc.h"
 
 #include <cmath>
@@ -36,8 +37,8 @@ void CheckObject(int row, int ok) {
   Require(o.segmentCnt <= o.segmentLines);
   Require(o.firstPath >= 0 && o.pathCnt >= 0 && o.firstPath + o.pathCnt <= gXtcPathCnt);
   Require(Terminated(o.title, sizeof o.title) && Terminated(o.scale, sizeof o.scale));
-  const double values[] = {o.cx, o.cy, o.radius, o.turns, o.px, o.py, o.angle, o.l0, o.l1,
-                           o.R,  o.L,  o.ox,     o.oy,    o.placeAngle};
+  const double values[] = {o.cx, o.cy, o.radius, o.turns, o.px, o.py, o.angle,
+                           o.l0, o.l1, o.R,      o.L,     o.ox, o.oy, o.placeAngle};
   Require(Finite(values, sizeof values / sizeof values[0]) && Finite(&o.bz[0][0], 8));
   for (int i = o.firstEnd; i < o.firstEnd + o.endCnt; i++) {
     const XtcEnd& e = gXtcEndList[i];

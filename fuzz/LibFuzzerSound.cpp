@@ -14,10 +14,10 @@
 
 // A 16-bit mono WAV file of four silent samples.
 static void WriteTinyWav(const std::string& path) {
-  static const unsigned char kWav[] = {
-      'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-      1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xac, 0, 0, 2, 0, 16, 0,
-      'd', 'a', 't', 'a', 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  static const unsigned char kWav[] = {'R', 'I', 'F',  'F',  44, 0, 0, 0, 'W', 'A', 'V', 'E',  'f',
+                                       'm', 't', ' ',  16,   0,  0, 0, 1, 0,   1,   0,   0x22, 0x56,
+                                       0,   0,   0x44, 0xac, 0,  0, 2, 0, 16,  0,   'd', 'a',  't',
+                                       'a', 8,   0,    0,    0,  0, 0, 0, 0,   0,   0,   0,    0};
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
   std::fwrite(kWav, 1, sizeof(kWav), f);

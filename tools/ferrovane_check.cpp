@@ -102,8 +102,9 @@ int ReportNearMisses() {
   for (const NearMiss& m : misses) {
     const Point3D& a = m.seg[0]->endPnt[m.end[0]];
     const Point3D& b = m.seg[1]->endPnt[m.end[1]];
-    std::printf("  unjoined ends %.2f apart: track %d at (%.1f, %.1f) and track %d at (%.1f, %.1f)\n",
-                m.dist, m.seg[0]->section->ID, a.x, a.y, m.seg[1]->section->ID, b.x, b.y);
+    std::printf(
+        "  unjoined ends %.2f apart: track %d at (%.1f, %.1f) and track %d at (%.1f, %.1f)\n",
+        m.dist, m.seg[0]->section->ID, a.x, a.y, m.seg[1]->section->ID, b.x, b.y);
   }
   return static_cast<int>(misses.size());
 }
@@ -214,12 +215,13 @@ std::string XmlEscape(const std::string& text) {
 }
 
 void SvgLine(const SvgFrame& fr, const char* cls, float x0, float y0, float x1, float y1) {
-  std::fprintf(fr.file, "<line class=\"%s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", cls, x0,
-               fr.top - y0, x1, fr.top - y1);
+  std::fprintf(fr.file, "<line class=\"%s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
+               cls, x0, fr.top - y0, x1, fr.top - y1);
 }
 
 void SvgCircle(const SvgFrame& fr, const char* cls, float x, float y, float r) {
-  std::fprintf(fr.file, "<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\"/>\n", cls, x, fr.top - y, r);
+  std::fprintf(fr.file, "<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\"/>\n", cls, x,
+               fr.top - y, r);
 }
 
 void SvgText(const SvgFrame& fr, const char* cls, float x, float y, const std::string& text) {
@@ -265,7 +267,8 @@ void SvgSwitches(const SvgFrame& fr) {
   }
   for (int b = 0; b < gBranchCnt; b++) {
     const Branch* br = &gBranchList[b];
-    const int straight = br->straightPath >= 0 && br->straightPath < br->pathCnt ? br->straightPath : 0;
+    const int straight = br->straightPath >= 0 && br->straightPath < br->pathCnt ? br->straightPath
+                                                                                 : 0;
     float dx = br->pathDir[straight].i, dy = br->pathDir[straight].j;
     UnitXY(&dx, &dy);
     float side = 0.0f;
@@ -276,8 +279,8 @@ void SvgSwitches(const SvgFrame& fr) {
     }
     const float away = side > 0.0f ? -1.0f : 1.0f;
     SvgCircle(fr, "switch", br->pnt.x, br->pnt.y, 2.5f * fr.unit);
-    SvgText(fr, "label", br->pnt.x - away * dy * 16.0f * fr.unit, br->pnt.y + away * dx * 16.0f * fr.unit,
-            br->label);
+    SvgText(fr, "label", br->pnt.x - away * dy * 16.0f * fr.unit,
+            br->pnt.y + away * dx * 16.0f * fr.unit, br->label);
   }
 }
 
@@ -319,7 +322,8 @@ void SvgTrains(const SvgFrame& fr) {
     // Half the text's extent along the track: about 0.3 of the font size per character across,
     // half the font size up and down.
     const float fontSize = kSvgTrainFont * fr.unit;
-    const float half = std::fabs(dx) * 0.3f * fontSize * text.size() + std::fabs(dy) * 0.5f * fontSize;
+    const float half =
+        std::fabs(dx) * 0.3f * fontSize * text.size() + std::fabs(dy) * 0.5f * fontSize;
     const float ahead = 8.0f * fr.unit + half;
     char cls[16];
     std::snprintf(cls, sizeof(cls), "train t%d", t + 1);
@@ -358,34 +362,38 @@ bool WriteSvg(const std::string& path, const std::string& title) {
                "viewBox=\"%.2f %.2f %.2f %.2f\">\n",
                1200.0f * viewH / viewW, viewX, viewY, viewW, viewH);
   std::fprintf(f, "<title>%s</title>\n", XmlEscape(title).c_str());
-  std::fprintf(f,
-               "<style>\n"
-               "line, polyline { stroke-linecap: round; fill: none; }\n"
-               "text { font-family: sans-serif; text-anchor: middle; dominant-baseline: central; "
-               "paint-order: stroke; stroke: #ffffff; stroke-width: %.2f; stroke-linejoin: round; }\n"
-               ".table { fill: #f6f4ec; stroke: #8c8c8c; stroke-width: %.2f; }\n"
-               ".track { stroke: #303030; stroke-width: %.2f; }\n"
-               ".turnout { stroke: #1f63c6; stroke-width: %.2f; }\n"
-               ".path { stroke-width: %.2f; stroke-opacity: 0.6; }\n"
-               ".path.straight { stroke: #2ca02c; }\n"
-               ".path.diverging { stroke: #ff8c00; }\n"
-               ".switch { fill: #1f63c6; }\n"
-               ".label { fill: #1f63c6; font-size: %.2fpx; }\n"
-               ".deadend { stroke: #7a3b10; stroke-width: %.2f; stroke-linecap: butt; }\n"
-               ".nearmiss { fill: none; stroke: #e00000; stroke-width: %.2f; }\n"
-               ".car { stroke-width: %.2f; stroke-linecap: butt; }\n"
-               ".train { font-size: %.2fpx; font-weight: bold; }\n"
-               ".car.t1 { stroke: #00796b; } .train.t1 { fill: #00796b; }\n"
-               ".car.t2 { stroke: #6a3d9a; } .train.t2 { fill: #6a3d9a; }\n"
-               ".car.t3 { stroke: #b8860b; } .train.t3 { fill: #b8860b; }\n"
-               ".scale { stroke: #303030; stroke-width: %.2f; fill: #303030; font-size: %.2fpx; }\n"
-               "text.scale { stroke: #ffffff; text-anchor: start; }\n"
-               "</style>\n",
-               3.0f * unit, unit, 1.5f * unit, 1.5f * unit, 8.0f * unit, 14.0f * unit, 3.0f * unit, 1.5f * unit,
-               6.0f * unit, kSvgTrainFont * unit, unit, 12.0f * unit);
-  std::fprintf(f, "<rect class=\"background\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#ffffff\"/>\n",
-               viewX, viewY, viewW, viewH);
-  std::fprintf(f, "<rect class=\"table\" x=\"0\" y=\"0\" width=\"%.2f\" height=\"%.2f\"/>\n", wid, hgt);
+  std::fprintf(
+      f,
+      "<style>\n"
+      "line, polyline { stroke-linecap: round; fill: none; }\n"
+      "text { font-family: sans-serif; text-anchor: middle; dominant-baseline: central; "
+      "paint-order: stroke; stroke: #ffffff; stroke-width: %.2f; stroke-linejoin: round; }\n"
+      ".table { fill: #f6f4ec; stroke: #8c8c8c; stroke-width: %.2f; }\n"
+      ".track { stroke: #303030; stroke-width: %.2f; }\n"
+      ".turnout { stroke: #1f63c6; stroke-width: %.2f; }\n"
+      ".path { stroke-width: %.2f; stroke-opacity: 0.6; }\n"
+      ".path.straight { stroke: #2ca02c; }\n"
+      ".path.diverging { stroke: #ff8c00; }\n"
+      ".switch { fill: #1f63c6; }\n"
+      ".label { fill: #1f63c6; font-size: %.2fpx; }\n"
+      ".deadend { stroke: #7a3b10; stroke-width: %.2f; stroke-linecap: butt; }\n"
+      ".nearmiss { fill: none; stroke: #e00000; stroke-width: %.2f; }\n"
+      ".car { stroke-width: %.2f; stroke-linecap: butt; }\n"
+      ".train { font-size: %.2fpx; font-weight: bold; }\n"
+      ".car.t1 { stroke: #00796b; } .train.t1 { fill: #00796b; }\n"
+      ".car.t2 { stroke: #6a3d9a; } .train.t2 { fill: #6a3d9a; }\n"
+      ".car.t3 { stroke: #b8860b; } .train.t3 { fill: #b8860b; }\n"
+      ".scale { stroke: #303030; stroke-width: %.2f; fill: #303030; font-size: %.2fpx; }\n"
+      "text.scale { stroke: #ffffff; text-anchor: start; }\n"
+      "</style>\n",
+      3.0f * unit, unit, 1.5f * unit, 1.5f * unit, 8.0f * unit, 14.0f * unit, 3.0f * unit,
+      1.5f * unit, 6.0f * unit, kSvgTrainFont * unit, unit, 12.0f * unit);
+  std::fprintf(
+      f,
+      "<rect class=\"background\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#ffffff\"/>\n",
+      viewX, viewY, viewW, viewH);
+  std::fprintf(f, "<rect class=\"table\" x=\"0\" y=\"0\" width=\"%.2f\" height=\"%.2f\"/>\n", wid,
+               hgt);
 
   // The scale: a bar of a round length and the units, under the table's lower left corner.
   const float bar = ScaleBarLength(std::max(maxX - minX, 1.0f) / 4.0f);
@@ -401,7 +409,8 @@ bool WriteSvg(const std::string& path, const std::string& title) {
   for (int i = 0; i < gSegmentCnt; i++) {
     const Segment* g = &gSegmentList[i];
     const bool turnout = g->turnout || (g->section && g->section->turnout);
-    SvgLine(fr, turnout ? "turnout" : "track", g->endPnt[0].x, g->endPnt[0].y, g->endPnt[1].x, g->endPnt[1].y);
+    SvgLine(fr, turnout ? "turnout" : "track", g->endPnt[0].x, g->endPnt[0].y, g->endPnt[1].x,
+            g->endPnt[1].y);
   }
   // Dead ends: a bar across the track at the free end.
   for (int i = 0; i < gSegmentCnt; i++) {
@@ -444,7 +453,8 @@ int main(int argc, char** argv) {
     arg += 2;
   }
   if (arg != argc - 1) {
-    std::fprintf(stderr, "Usage: %s [--run TICKS] [--svg FILE] <layout folder | file.slif>\n", argv[0]);
+    std::fprintf(stderr, "Usage: %s [--run TICKS] [--svg FILE] <layout folder | file.slif>\n",
+                 argv[0]);
     return 2;
   }
   std::string target = argv[arg];
@@ -494,7 +504,8 @@ int main(int argc, char** argv) {
   if (ok) {
     ReportNetwork();
     ReportTrains();
-    for (int s = 0; s < MODEL_SET_CNT; s++) std::printf("Model set %d: %d entries\n", s, gModelSetCnt[s]);
+    for (int s = 0; s < MODEL_SET_CNT; s++)
+      std::printf("Model set %d: %d entries\n", s, gModelSetCnt[s]);
   }
   int failures = ok ? 0 : 1;
   std::printf("Messages:\n");

@@ -98,7 +98,8 @@ bool MakeDirs(const std::string& path) {
 std::string ProgramFolder(const char* argv0) {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(argv0 ? argv0 : "");
+  std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n))
+                           : std::string(argv0 ? argv0 : "");
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
@@ -171,7 +172,8 @@ std::string ReadBack(const std::string& folder, bool* ok) {
 
 double Dist2(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
 
-double DistToSegment(double x, double y, const std::pair<double, double>& a, const std::pair<double, double>& b) {
+double DistToSegment(double x, double y, const std::pair<double, double>& a,
+                     const std::pair<double, double>& b) {
   const double dx = b.first - a.first, dy = b.second - a.second;
   const double len2 = dx * dx + dy * dy;
   double t = len2 > 0.0 ? ((x - a.first) * dx + (y - a.second) * dy) / len2 : 0.0;
@@ -183,7 +185,9 @@ double DistToSegment(double x, double y, const std::pair<double, double>& a, con
 std::vector<std::pair<double, double>> SegmentPoints(const XtcSegment* s) {
   std::vector<std::pair<double, double>> pts;
   const double k = gImpReport.unitsPerInch;
-  auto add = [&](double x, double y) { pts.emplace_back(x * k + gImpReport.offsetX, y * k + gImpReport.offsetY); };
+  auto add = [&](double x, double y) {
+    pts.emplace_back(x * k + gImpReport.offsetX, y * k + gImpReport.offsetY);
+  };
   if (s->kind == XTC_SEG_CURVE) {
     for (int i = 0; i <= 20; i++) {
       const double b = (s->a0 + s->a1 * i / 20.0) * 3.14159265358979 / 180.0;
@@ -191,7 +195,8 @@ std::vector<std::pair<double, double>> SegmentPoints(const XtcSegment* s) {
     }
   } else if (s->kind == XTC_SEG_STRAIGHT) {
     for (int i = 0; i <= 20; i++) {
-      add(s->p[0][0] + (s->p[1][0] - s->p[0][0]) * i / 20.0, s->p[0][1] + (s->p[1][1] - s->p[0][1]) * i / 20.0);
+      add(s->p[0][0] + (s->p[1][0] - s->p[0][0]) * i / 20.0,
+          s->p[0][1] + (s->p[1][1] - s->p[0][1]) * i / 20.0);
     }
   } else {
     for (int i = 0; i < 4; i++) add(s->p[i][0], s->p[i][1]);
@@ -257,7 +262,8 @@ std::vector<std::string> SwitchToggles(int* set, int* uncertain) {
     for (int i = 0; i < br->pathCnt; i++) {
       for (int p = 1; p < BRANCH_PATH_PNTS; p++) {
         const Point3D& q = br->pathPnts[i][p];
-        if (Dist2(q.x, q.y, ex, ey) > Dist2(route.back().first, route.back().second, ex, ey) + 1.0) continue;
+        if (Dist2(q.x, q.y, ex, ey) > Dist2(route.back().first, route.back().second, ex, ey) + 1.0)
+          continue;
         double d = 1e300;
         for (size_t r = 1; r < route.size(); r++) {
           d = std::fmin(d, DistToSegment(q.x, q.y, route[r - 1], route[r]));
@@ -289,7 +295,8 @@ std::vector<std::string> SwitchToggles(int* set, int* uncertain) {
 int BestStartTrack(double* runUnits) {
   int bestID = 0;
   double bestRun = -1.0;
-  Position* pos = PositionAdd(gSegmentCnt > 0 && gSegmentList[0].section ? gSegmentList[0].section->ID : 0, 0);
+  Position* pos =
+      PositionAdd(gSegmentCnt > 0 && gSegmentList[0].section ? gSegmentList[0].section->ID : 0, 0);
   std::vector<int> seen;
   for (int s = 0; s < gSegmentCnt; s++) {
     const Section* sec = gSegmentList[s].section;
@@ -311,7 +318,9 @@ int BestStartTrack(double* runUnits) {
 }
 
 int Usage(const char* argv0) {
-  std::fprintf(stderr, "Usage: %s PLAN.xtc [--name NAME] [--library DIR] [--all-layers] [--force]\n", argv0);
+  std::fprintf(stderr,
+               "Usage: %s PLAN.xtc [--name NAME] [--library DIR] [--all-layers] [--force]\n",
+               argv0);
   return 2;
 }
 
@@ -394,8 +403,10 @@ int main(int argc, char** argv) {
     const char* cars[] = {"Caboose1", "BoxCar2", "FlatCar1_Crates", "BoxCar1", "Engine1_Red"};
     for (const char* c : cars) std::snprintf(tr->cars[tr->carCnt++], IMP_CAR_NAME_SIZE, "%s", c);
     tr->steam = 1;
-    ImpNote("no placed cars: one train (engine and four cars) on track %d, %.0f units of track "
-            "ahead before a dead end%s", track, run, run >= 40000.0 ? " or more" : "");
+    ImpNote(
+        "no placed cars: one train (engine and four cars) on track %d, %.0f units of track "
+        "ahead before a dead end%s",
+        track, run, run >= 40000.0 ? " or more" : "");
   }
   std::vector<const char*> labels;
   for (const std::string& l : toggles) labels.push_back(l.c_str());
@@ -418,8 +429,8 @@ int main(int argc, char** argv) {
 
   // The report.
   const ImpReport& r = gImpReport;
-  std::printf("Imported %s (format %d, scale %s, %.2f units per inch)\n", planPath, gXtcPlan.version,
-              gXtcPlan.scale, r.unitsPerInch);
+  std::printf("Imported %s (format %d, scale %s, %.2f units per inch)\n", planPath,
+              gXtcPlan.version, gXtcPlan.scale, r.unitsPerInch);
   int byType[XTC_OBJECT_TYPE_CNT] = {0};
   for (int o = 0; o < gXtcObjectCnt; o++) byType[gXtcObjectList[o].type]++;
   std::printf("Objects read:");
@@ -431,8 +442,8 @@ int main(int argc, char** argv) {
     std::printf(" %s %d (skipped)", gXtcSkippedList[s].keyword, gXtcSkippedList[s].count);
   }
   std::printf("\n");
-  std::printf("Written: %d pieces in %d tracks and %d junctions; table %.0f x %.0f\n", r.piecesWritten,
-              r.tracksWritten, r.junctionsWritten, r.width, r.height);
+  std::printf("Written: %d pieces in %d tracks and %d junctions; table %.0f x %.0f\n",
+              r.piecesWritten, r.tracksWritten, r.junctionsWritten, r.width, r.height);
   std::printf("Joined pairs: %d; near misses joined: %d; free ends: %d (%d shortened apart)\n",
               r.joinedPairs, r.nearMisses, r.freeEnds, r.shortened);
   std::printf("Switches:");

@@ -220,7 +220,8 @@ void Disc(Part& part, Axis ax, double a, double cu, double cv, double r, int seg
   fan.v.push_back(MakeVert(AxisPoint(ax, a, cu, cv), n, hub));
   for (int k = 0; k <= segs; k++) {
     const double th = 2.0 * kPi * (k % segs) / segs;
-    fan.v.push_back(MakeVert(AxisPoint(ax, a, cu + r * std::cos(th), cv + r * std::sin(th)), n, rim));
+    fan.v.push_back(
+        MakeVert(AxisPoint(ax, a, cu + r * std::cos(th), cv + r * std::sin(th)), n, rim));
   }
   part.polys.push_back(fan);
 }
@@ -308,10 +309,15 @@ void FlatCarBody(Part& part) {
   const double w = 2.0 * inner / planks;
   for (int i = 0; i < planks; i++) {
     const double y0 = -inner + i * w, y1 = y0 + w;
-    Face(part, {{-hx + 2.0, y0, 20.0}, {hx - 2.0, y0, 20.0}, {hx - 2.0, y1, 20.0}, {-hx + 2.0, y1, 20.0}},
+    Face(part,
+         {{-hx + 2.0, y0, 20.0}, {hx - 2.0, y0, 20.0}, {hx - 2.0, y1, 20.0}, {-hx + 2.0, y1, 20.0}},
          (i % 2) ? kWoodLight : kWood, {0.0, 0.0, 0.0});
   }
-  Face(part, {{-hx + 2.0, -inner, 15.0}, {hx - 2.0, -inner, 15.0}, {hx - 2.0, inner, 15.0}, {-hx + 2.0, inner, 15.0}},
+  Face(part,
+       {{-hx + 2.0, -inner, 15.0},
+        {hx - 2.0, -inner, 15.0},
+        {hx - 2.0, inner, 15.0},
+        {-hx + 2.0, inner, 15.0}},
        kDarkGray, {0.0, 0.0, 20.0});
   Box(part, -80.0, 80.0, -4.5, 4.5, 10.0, 15.0, kDarkGray, kNoTop);
 }
@@ -391,9 +397,10 @@ Model FlatCarTimber() {
   struct Log {
     double y, z, x0, x1, rad;
   };
-  const Log logs[6] = {{-13.0, 20.0 + r, -77.0, 74.0, r},       {0.0, 20.0 + r, -73.0, 78.0, r},
-                       {13.0, 20.0 + r, -76.0, 76.0, r},        {-6.5, 20.0 + r + row, -74.0, 75.0, r},
-                       {6.5, 20.0 + r + row, -78.0, 72.0, r},   {0.0, 20.0 + r + 2 * row, -71.0, 74.0, 6.0}};
+  const Log logs[6] = {
+      {-13.0, 20.0 + r, -77.0, 74.0, r},     {0.0, 20.0 + r, -73.0, 78.0, r},
+      {13.0, 20.0 + r, -76.0, 76.0, r},      {-6.5, 20.0 + r + row, -74.0, 75.0, r},
+      {6.5, 20.0 + r + row, -78.0, 72.0, r}, {0.0, 20.0 + r + 2 * row, -71.0, 74.0, 6.0}};
   for (const Log& l : logs) {
     Lathe(load, ALONG_X, l.y, l.z, {{l.x0, l.rad}, {l.x1, l.rad}}, 10, {kBark});
     Disc(load, ALONG_X, l.x0, l.y, l.z, l.rad, 10, kLogEnd, Shade(kLogEnd, 0.75), -1.0);
@@ -423,19 +430,23 @@ Model Switcher(const char* name, const Livery& lv) {
         kYellow, kNoTop);
     // Black stripes on the pilot face.
     for (double y : {-15.0, -5.0, 5.0, 15.0}) {
-      Face(frame, {{s * 74.7, y - 2.5, 7.0}, {s * 74.7, y + 2.5, 7.0}, {s * 74.7, y + 2.5, 17.0}, {s * 74.7, y - 2.5, 17.0}},
+      Face(frame,
+           {{s * 74.7, y - 2.5, 7.0},
+            {s * 74.7, y + 2.5, 7.0},
+            {s * 74.7, y + 2.5, 17.0},
+            {s * 74.7, y - 2.5, 17.0}},
            kBlack, {0.0, 0.0, 12.0}, kDecal);
     }
   }
   Box(frame, -22.0, 22.0, -14.0, 14.0, 5.0, 11.0, kBlack, kNoTop);
   // Long hood: chamfered roof edges, grille in front, stripe and louvres on the sides,
   // headlight, exhaust stacks, handrails along the walkway.
-  const std::vector<UV> hoodProf = {{-13.0, 19.5}, {13.0, 19.5}, {13.0, 49.0},
+  const std::vector<UV> hoodProf = {{-13.0, 19.5}, {13.0, 19.5},  {13.0, 49.0},
                                     {10.5, 52.0},  {-10.5, 52.0}, {-13.0, 49.0}};
   Prism(hood, ALONG_X, hoodProf, -27.0, 71.0, {lv.body}, lv.body);
   const Vec3 hoodMid{22.0, 0.0, 35.0};
-  Face(hood, {{71.0, -10.0, 24.0}, {71.0, 10.0, 24.0}, {71.0, 10.0, 46.0}, {71.0, -10.0, 46.0}}, kGrille,
-       hoodMid, kDecal);
+  Face(hood, {{71.0, -10.0, 24.0}, {71.0, 10.0, 24.0}, {71.0, 10.0, 46.0}, {71.0, -10.0, 46.0}},
+       kGrille, hoodMid, kDecal);
   for (double s : {-1.0, 1.0}) {
     const double y = s * 13.0;
     Face(hood, {{-27.0, y, 23.0}, {71.0, y, 23.0}, {71.0, y, 27.0}, {-27.0, y, 27.0}}, lv.stripe,
@@ -465,7 +476,7 @@ Model Switcher(const char* name, const Livery& lv) {
   }
   // Cab with a curved roof overhanging it, windows all round and the stripe along its sides.
   Box(cab, -71.0, -27.0, -21.0, 21.0, 19.5, 60.0, lv.body, kNoBottom);
-  const std::vector<UV> roofProf = {{-22.5, 60.0}, {22.5, 60.0}, {22.5, 61.5},
+  const std::vector<UV> roofProf = {{-22.5, 60.0}, {22.5, 60.0},  {22.5, 61.5},
                                     {16.0, 64.5},  {-16.0, 64.5}, {-22.5, 61.5}};
   Prism(cab, ALONG_X, roofProf, -73.0, -25.0, {lv.roof}, lv.roof);
   const Vec3 cabMid{-49.0, 0.0, 40.0};
@@ -477,9 +488,17 @@ Model Switcher(const char* name, const Livery& lv) {
     }
     Face(cab, {{-71.0, y, 23.0}, {-27.0, y, 23.0}, {-27.0, y, 27.0}, {-71.0, y, 27.0}}, lv.stripe,
          cabMid, kDecal);
-    Face(cab, {{-27.0, s * 14.5, 41.0}, {-27.0, s * 20.0, 41.0}, {-27.0, s * 20.0, 56.0}, {-27.0, s * 14.5, 56.0}},
+    Face(cab,
+         {{-27.0, s * 14.5, 41.0},
+          {-27.0, s * 20.0, 41.0},
+          {-27.0, s * 20.0, 56.0},
+          {-27.0, s * 14.5, 56.0}},
          kGlass, cabMid, kDecal);
-    Face(cab, {{-71.0, s * 3.0, 42.0}, {-71.0, s * 17.0, 42.0}, {-71.0, s * 17.0, 55.0}, {-71.0, s * 3.0, 55.0}},
+    Face(cab,
+         {{-71.0, s * 3.0, 42.0},
+          {-71.0, s * 17.0, 42.0},
+          {-71.0, s * 17.0, 55.0},
+          {-71.0, s * 3.0, 55.0}},
          kGlass, cabMid, kDecal);
   }
   m.parts = {frame, hood, cab};
@@ -504,8 +523,8 @@ void MarsBogies(Part& part, Rgba frameColor) {
 // A window or stripe on a car side (y = s * w), from x0 to x1 and z0 to z1.
 void SideDecal(Part& part, double s, double w, double x0, double x1, double z0, double z1, Rgba c) {
   const double y = s * w;
-  Face(part, {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}}, c, {(x0 + x1) / 2, 0.0, (z0 + z1) / 2},
-       kDecal);
+  Face(part, {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}}, c,
+       {(x0 + x1) / 2, 0.0, (z0 + z1) / 2}, kDecal);
 }
 
 // A quad on the face of a y-extruded profile between profile points p and q (parameters t0..t1
@@ -522,21 +541,23 @@ void ProfileDecal(Part& part, UV p, UV q, double t0, double t1, double y0, doubl
 Model MarsEngine1() {
   Model m{"MarsEngine1", 155.0, 45.0, {}};
   Part body, details, gear;
-  const std::vector<UV> prof = {{-76.0, 14.0}, {66.0, 14.0}, {77.0, 24.0}, {70.0, 40.0},
+  const std::vector<UV> prof = {{-76.0, 14.0}, {66.0, 14.0},  {77.0, 24.0}, {70.0, 40.0},
                                 {52.0, 56.0},  {-70.0, 56.0}, {-76.0, 50.0}};
   const std::vector<Rgba> faces = {kDarkGray, kMarsRed, kWhite, kGlass, kWhite, kWhite, kWhite};
   Prism(body, ALONG_Y, prof, -21.0, 21.0, faces, kWhite);
   const Vec3 inside{0.0, 0.0, 35.0};
   ProfileDecal(details, prof[2], prof[3], 0.15, 0.4, -15.0, -8.0, kLamp, inside);
   ProfileDecal(details, prof[2], prof[3], 0.15, 0.4, 8.0, 15.0, kLamp, inside);
-  Face(details, {{-76.0, -16.0, 18.0}, {-76.0, -11.0, 18.0}, {-76.0, -11.0, 23.0}, {-76.0, -16.0, 23.0}},
+  Face(details,
+       {{-76.0, -16.0, 18.0}, {-76.0, -11.0, 18.0}, {-76.0, -11.0, 23.0}, {-76.0, -16.0, 23.0}},
        kRedLamp, inside, kDecal);
-  Face(details, {{-76.0, 11.0, 18.0}, {-76.0, 16.0, 18.0}, {-76.0, 16.0, 23.0}, {-76.0, 11.0, 23.0}},
+  Face(details,
+       {{-76.0, 11.0, 18.0}, {-76.0, 16.0, 18.0}, {-76.0, 16.0, 23.0}, {-76.0, 11.0, 23.0}},
        kRedLamp, inside, kDecal);
   for (double s : {-1.0, 1.0}) {
     const double y = s * 21.0;
-    Face(details, {{40.0, y, 42.0}, {64.0, y, 42.0}, {54.0, y, 52.0}, {40.0, y, 52.0}}, kGlass, inside,
-         kDecal);
+    Face(details, {{40.0, y, 42.0}, {64.0, y, 42.0}, {54.0, y, 52.0}, {40.0, y, 52.0}}, kGlass,
+         inside, kDecal);
     SideDecal(details, s, 21.0, -76.0, 74.0, 22.0, 27.0, kMarsRed);
     SideDecal(details, s, 21.0, -66.0, 30.0, 42.0, 47.0, kGlass);
     SideDecal(details, s, 21.0, -76.0, 64.0, 14.0, 17.0, kGlow);
@@ -555,10 +576,10 @@ Model MarsEngine1() {
 Model MarsEngine2() {
   Model m{"MarsEngine2", 155.0, 45.0, {}};
   Part body, details, gear;
-  const std::vector<UV> prof = {{-66.0, 14.0}, {66.0, 14.0}, {77.0, 22.0},  {68.0, 40.0},
+  const std::vector<UV> prof = {{-66.0, 14.0}, {66.0, 14.0},  {77.0, 22.0},  {68.0, 40.0},
                                 {50.0, 54.0},  {-50.0, 54.0}, {-68.0, 40.0}, {-77.0, 22.0}};
   const std::vector<Rgba> faces = {kDarkGray, kMarsBlue, kSilver, kGlass,
-                                   kSilver,   kGlass,     kSilver, kMarsBlue};
+                                   kSilver,   kGlass,    kSilver, kMarsBlue};
   Prism(body, ALONG_Y, prof, -21.5, 21.5, faces, kSilver);
   const Vec3 inside{0.0, 0.0, 35.0};
   for (double e : {-1.0, 1.0}) {
@@ -568,8 +589,8 @@ Model MarsEngine2() {
   }
   for (double s : {-1.0, 1.0}) {
     const double y = s * 21.5;
-    Face(details, {{50.0, y, 41.0}, {64.0, y, 41.0}, {52.0, y, 50.0}, {50.0, y, 50.0}}, kGlass, inside,
-         kDecal);
+    Face(details, {{50.0, y, 41.0}, {64.0, y, 41.0}, {52.0, y, 50.0}, {50.0, y, 50.0}}, kGlass,
+         inside, kDecal);
     Face(details, {{-64.0, y, 41.0}, {-50.0, y, 41.0}, {-50.0, y, 50.0}, {-52.0, y, 50.0}}, kGlass,
          inside, kDecal);
     SideDecal(details, s, 21.5, -70.0, 70.0, 20.0, 30.0, kMarsBlue);
@@ -591,9 +612,10 @@ Model MarsEngine2() {
 Model MarsEngine3() {
   Model m{"MarsEngine3", 155.0, 45.0, {}};
   Part body, details, gear;
-  const std::vector<UV> prof = {{-77.0, 14.0}, {70.0, 14.0}, {77.0, 20.0}, {77.0, 30.0},
+  const std::vector<UV> prof = {{-77.0, 14.0}, {70.0, 14.0},  {77.0, 20.0}, {77.0, 30.0},
                                 {64.0, 52.0},  {-72.0, 52.0}, {-77.0, 47.0}};
-  const std::vector<Rgba> faces = {kDarkGray, kDarkGray, kYellow, kGlass, kCopper, kCopper, kCopper};
+  const std::vector<Rgba> faces = {kDarkGray, kDarkGray, kYellow, kGlass,
+                                   kCopper,   kCopper,   kCopper};
   Prism(body, ALONG_Y, prof, -22.0, 22.0, faces, kCopper);
   const Vec3 inside{0.0, 0.0, 33.0};
   ProfileDecal(details, prof[3], prof[4], 0.0, 0.25, -20.0, 20.0, kCopper, inside);
@@ -604,14 +626,15 @@ Model MarsEngine3() {
       const double x0 = -75.0 + i * 10.0;
       SideDecal(details, s, 22.0, x0, x0 + 5.0, 25.0, 28.0, kYellow);
     }
-    Face(details, {{52.0, y, 34.0}, {70.0, y, 34.0}, {61.0, y, 48.0}, {52.0, y, 48.0}}, kGlass, inside,
-         kDecal);
-    for (double x : {-60.0, -36.0, -12.0, 12.0}) SideDecal(details, s, 22.0, x, x + 16.0, 34.0, 44.0, kGrille);
+    Face(details, {{52.0, y, 34.0}, {70.0, y, 34.0}, {61.0, y, 48.0}, {52.0, y, 48.0}}, kGlass,
+         inside, kDecal);
+    for (double x : {-60.0, -36.0, -12.0, 12.0})
+      SideDecal(details, s, 22.0, x, x + 16.0, 34.0, 44.0, kGrille);
   }
-  Face(details, {{77.0, -16.0, 22.0}, {77.0, -9.0, 22.0}, {77.0, -9.0, 27.0}, {77.0, -16.0, 27.0}}, kLamp,
-       inside, kDecal);
-  Face(details, {{77.0, 9.0, 22.0}, {77.0, 16.0, 22.0}, {77.0, 16.0, 27.0}, {77.0, 9.0, 27.0}}, kLamp,
-       inside, kDecal);
+  Face(details, {{77.0, -16.0, 22.0}, {77.0, -9.0, 22.0}, {77.0, -9.0, 27.0}, {77.0, -16.0, 27.0}},
+       kLamp, inside, kDecal);
+  Face(details, {{77.0, 9.0, 22.0}, {77.0, 16.0, 22.0}, {77.0, 16.0, 27.0}, {77.0, 9.0, 27.0}},
+       kLamp, inside, kDecal);
   for (double x : {-58.0, -32.0, -6.0, 20.0}) {
     Box(details, x, x + 20.0, -16.0, 16.0, 52.0, 57.0, kDarkGray, kDarkGray, kGrille, kNoBottom);
   }
@@ -628,7 +651,8 @@ void MarsDeck(Part& part) {
   Box(part, -77.0, 77.0, -22.0, 22.0, 15.0, 20.0, kYellow, kYellow, kGray);
   Box(part, -74.0, 74.0, -6.0, 6.0, 12.0, 15.0, kDarkGray, kNoTop);
   for (double s : {-1.0, 1.0}) {
-    Box(part, -72.0, 72.0, s < 0 ? -13.0 : 11.0, s < 0 ? -11.0 : 13.0, 20.0, 21.5, kDarkGray, kNoBottom);
+    Box(part, -72.0, 72.0, s < 0 ? -13.0 : 11.0, s < 0 ? -11.0 : 13.0, 20.0, 21.5, kDarkGray,
+        kNoBottom);
     Box(part, s < 0 ? -77.0 : 73.0, s < 0 ? -73.0 : 77.0, -22.0, 22.0, 20.0, 34.0, kGray, kGray,
         kYellow, kNoBottom);
     SideDecal(part, s, 22.0, -77.0, 77.0, 16.5, 18.0, kGlow);
@@ -677,11 +701,18 @@ Model MarsTanker() {
   Box(frame, -74.0, 74.0, -8.0, 8.0, 12.0, 18.0, kDarkGray, kNoTop);
   Box(frame, -77.0, -70.0, -20.0, 20.0, 13.0, 18.0, kDarkGray);
   Box(frame, 70.0, 77.0, -20.0, 20.0, 13.0, 18.0, kDarkGray);
-  for (double x : {-42.5, 42.5}) Box(frame, x - 6.0, x + 6.0, -15.0, 15.0, 16.0, 24.0, kDarkGray, kNoBottom);
+  for (double x : {-42.5, 42.5})
+    Box(frame, x - 6.0, x + 6.0, -15.0, 15.0, 16.0, 24.0, kDarkGray, kNoBottom);
   const double zc = 38.0;
   Lathe(tank, ALONG_X, 0.0, zc,
-        {{-76.0, 0.0}, {-76.0, 8.0}, {-73.0, 15.0}, {-68.0, 18.0}, {68.0, 18.0}, {73.0, 15.0},
-         {76.0, 8.0}, {76.0, 0.0}},
+        {{-76.0, 0.0},
+         {-76.0, 8.0},
+         {-73.0, 15.0},
+         {-68.0, 18.0},
+         {68.0, 18.0},
+         {73.0, 15.0},
+         {76.0, 8.0},
+         {76.0, 0.0}},
         14, {kSilver, kSilver, kSilver, kWhite, kSilver, kSilver, kSilver});
   for (double x : {-50.0, -28.0, 28.0, 50.0}) {
     Lathe(tank, ALONG_X, 0.0, zc, {{x - 2.0, 18.3}, {x + 2.0, 18.3}}, 14, {kOrange});
@@ -713,14 +744,16 @@ Model MarsHopper() {
     SideDecal(body, s, 21.5, 32.0, 58.0, 44.0, 48.0, kYellow);
   }
   for (double e : {-1.0, 1.0}) {
-    const std::vector<UV> bay = e < 0 ? std::vector<UV>{{-74.0, 34.0}, {-20.0, 10.0}, {-8.0, 10.0}, {0.0, 34.0}}
-                                      : std::vector<UV>{{0.0, 34.0}, {8.0, 10.0}, {20.0, 10.0}, {74.0, 34.0}};
+    const std::vector<UV> bay =
+        e < 0 ? std::vector<UV>{{-74.0, 34.0}, {-20.0, 10.0}, {-8.0, 10.0}, {0.0, 34.0}}
+              : std::vector<UV>{{0.0, 34.0}, {8.0, 10.0}, {20.0, 10.0}, {74.0, 34.0}};
     Prism(body, ALONG_Y, bay, -20.0, 20.0, {Shade(kSteel, 0.85)}, kSteel);
     Box(body, e < 0 ? -19.0 : 9.0, e < 0 ? -9.0 : 19.0, -9.0, 9.0, 7.0, 10.0, kDarkGray, kNoTop);
     Box(body, e < 0 ? -77.0 : 66.0, e < 0 ? -66.0 : 77.0, -22.0, 22.0, 14.0, 17.0, kDarkGray);
     Box(body, e < 0 ? -74.0 : 72.0, e < 0 ? -72.0 : 74.0, -21.5, 21.5, 17.0, 34.0, rib, kWalls);
   }
-  const std::vector<UV> heap = {{-21.0, 54.0}, {21.0, 54.0}, {14.0, 59.0}, {0.0, 62.0}, {-14.0, 59.0}};
+  const std::vector<UV> heap = {
+      {-21.0, 54.0}, {21.0, 54.0}, {14.0, 59.0}, {0.0, 62.0}, {-14.0, 59.0}};
   Prism(load, ALONG_X, heap, -73.0, 73.0, {kOre, kOre, Shade(kOre, 1.1), Shade(kOre, 0.9), kOre},
         kOre);
   MarsBogies(gear, kDarkGray);
@@ -733,8 +766,9 @@ Model MarsHopper() {
 Model MarsCoach() {
   Model m{"MarsCoach", 155.0, 45.0, {}};
   Part body, details, gear;
-  const std::vector<UV> prof = {{-21.0, 16.0}, {21.0, 16.0}, {22.0, 20.0},  {22.0, 48.0},  {19.0, 55.0},
-                                {12.0, 59.0},  {-12.0, 59.0}, {-19.0, 55.0}, {-22.0, 48.0}, {-22.0, 20.0}};
+  const std::vector<UV> prof = {{-21.0, 16.0}, {21.0, 16.0}, {22.0, 20.0},  {22.0, 48.0},
+                                {19.0, 55.0},  {12.0, 59.0}, {-12.0, 59.0}, {-19.0, 55.0},
+                                {-22.0, 48.0}, {-22.0, 20.0}};
   const std::vector<Rgba> faces = {kDarkGray, kWhite,  kWhite,  kSilver, kSilver,
                                    kSilver,   kSilver, kSilver, kWhite,  kWhite};
   Prism(body, ALONG_X, prof, -75.5, 75.5, faces, kWhite);
@@ -750,7 +784,11 @@ Model MarsCoach() {
     for (double e : {-1.0, 1.0}) {
       const double x0 = e < 0 ? -73.0 : 66.0, x1 = x0 + 7.0;
       SideDecal(details, s, 22.0, x0, x1, 20.0, 50.0, kGray);
-      Face(details, {{x0 + 1.5, s * 22.0, 38.0}, {x1 - 1.5, s * 22.0, 38.0}, {x1 - 1.5, s * 22.0, 47.0}, {x0 + 1.5, s * 22.0, 47.0}},
+      Face(details,
+           {{x0 + 1.5, s * 22.0, 38.0},
+            {x1 - 1.5, s * 22.0, 38.0},
+            {x1 - 1.5, s * 22.0, 47.0},
+            {x0 + 1.5, s * 22.0, 47.0}},
            kGlass, {0.0, 0.0, 35.0}, 0.4);
     }
     SideDecal(details, s, 22.0, -64.0, 64.0, 27.0, 31.0, kOrange);
@@ -771,7 +809,8 @@ bool ModelFits(const Model& m) {
     for (const Poly& poly : part.polys) {
       for (const Vert& v : poly.v) {
         if (std::fabs(v.p.x) > hx || std::fabs(v.p.y) > hy || v.p.z < -1e-6) {
-          std::fprintf(stderr, "gen_car_models: %s has a vertex at (%.3f, %.3f, %.3f) outside the car\n",
+          std::fprintf(stderr,
+                       "gen_car_models: %s has a vertex at (%.3f, %.3f, %.3f) outside the car\n",
                        m.name.c_str(), v.p.x, v.p.y, v.p.z);
           return false;
         }
@@ -860,11 +899,20 @@ int main(int argc, char** argv) {
   }
   const Livery orange{kOrange, kWhite, kSilver, kWhite, 2};
   const Livery green{kGreen, kYellow, kDarkGray, kYellow, 1};
-  const Model models[] = {
-      FlatCarCrates(),  FlatCarEmpty(),     FlatCarStakes(), FlatCarTimber(),
-      MarsCoach(),      MarsEngine1(),      MarsEngine2(),   MarsEngine3(),
-      MarsFlatCarEmpty(), MarsFlatCarRocks(), MarsHopper(),  MarsTanker(),
-      Switcher("Switcher1", orange), Switcher("Switcher2", green)};
+  const Model models[] = {FlatCarCrates(),
+                          FlatCarEmpty(),
+                          FlatCarStakes(),
+                          FlatCarTimber(),
+                          MarsCoach(),
+                          MarsEngine1(),
+                          MarsEngine2(),
+                          MarsEngine3(),
+                          MarsFlatCarEmpty(),
+                          MarsFlatCarRocks(),
+                          MarsHopper(),
+                          MarsTanker(),
+                          Switcher("Switcher1", orange),
+                          Switcher("Switcher2", green)};
   for (const Model& m : models) {
     if (!ModelFits(m)) return 1;
     const std::string path = folder + m.name + ".xml";

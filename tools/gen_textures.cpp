@@ -48,7 +48,9 @@ static float SmoothStep(float e0, float e1, float x) {
   const float t = Clamp01((x - e0) / (e1 - e0));
   return t * t * (3.0f - 2.0f * t);
 }
-static Rgb Mix(Rgb a, Rgb b, float t) { return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t)}; }
+static Rgb Mix(Rgb a, Rgb b, float t) {
+  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t)};
+}
 static Rgb Scale(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
 static Rgb Add(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 static Rgb Grey(float v) { return {v, v, v}; }
@@ -249,8 +251,10 @@ static float EllipseDist(float px, float py, float cx, float cy, float rx, float
 static void FillEllipse(Image& im, float cx, float cy, float rx, float ry, Rgb c,
                         float alpha = 1.0f) {
   for (int y = static_cast<int>(std::floor(cy - ry - 1)); y <= static_cast<int>(cy + ry + 1); y++) {
-    for (int x = static_cast<int>(std::floor(cx - rx - 1)); x <= static_cast<int>(cx + rx + 1); x++) {
-      const float d = EllipseDist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, cx, cy, rx, ry);
+    for (int x = static_cast<int>(std::floor(cx - rx - 1)); x <= static_cast<int>(cx + rx + 1);
+         x++) {
+      const float d =
+          EllipseDist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, cx, cy, rx, ry);
       Blend(im, x, y, c, alpha * Cover(d));
     }
   }
@@ -260,8 +264,10 @@ static void FillEllipse(Image& im, float cx, float cy, float rx, float ry, Rgb c
 static void StrokeEllipse(Image& im, float cx, float cy, float rx, float ry, float w, Rgb c,
                           float alpha = 1.0f) {
   for (int y = static_cast<int>(std::floor(cy - ry - w)); y <= static_cast<int>(cy + ry + w); y++) {
-    for (int x = static_cast<int>(std::floor(cx - rx - w)); x <= static_cast<int>(cx + rx + w); x++) {
-      const float d = EllipseDist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, cx, cy, rx, ry);
+    for (int x = static_cast<int>(std::floor(cx - rx - w)); x <= static_cast<int>(cx + rx + w);
+         x++) {
+      const float d =
+          EllipseDist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, cx, cy, rx, ry);
       Blend(im, x, y, c, alpha * Cover(std::fabs(d) - w / 2.0f));
     }
   }
@@ -336,7 +342,8 @@ static void DrawRivet(Image& im, float cx, float cy, float rx, float ry, Rgb bas
   FillEllipse(im, cx + rx * 0.35f, cy + ry * 0.35f, rx * 1.1f, ry * 1.1f, Grey(0.0f), 0.35f);
   FillEllipse(im, cx, cy, rx, ry, Scale(base, 0.8f));
   FillEllipse(im, cx - rx * 0.15f, cy - ry * 0.15f, rx * 0.7f, ry * 0.7f, Scale(base, 1.05f));
-  FillEllipse(im, cx - rx * 0.35f, cy - ry * 0.35f, rx * 0.3f, ry * 0.3f, Add(Scale(base, 1.2f), Grey(0.15f)));
+  FillEllipse(im, cx - rx * 0.35f, cy - ry * 0.35f, rx * 0.3f, ry * 0.3f,
+              Add(Scale(base, 1.2f), Grey(0.15f)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -437,7 +444,8 @@ static void DrawText(Image& im, const char* s, float x, float y, float cw, float
         if (fy < 0.0f || fy >= 7.0f) continue;
         const int row = static_cast<int>(fy);
         for (int sx = 0; sx < 4; sx++) {
-          const float fx = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 4.0f - x) / cw;
+          const float fx =
+              (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 4.0f - x) / cw;
           if (fx < 0.0f) continue;
           const int col = static_cast<int>(fx);
           const size_t gi = static_cast<size_t>(col / 6);
@@ -463,7 +471,9 @@ static void DrawTextOutlined(Image& im, const char* s, float cx, float y, float 
                              Rgb fill, Rgb edge, float o) {
   for (int dy = -1; dy <= 1; dy++) {
     for (int dx = -1; dx <= 1; dx++) {
-      if (dx || dy) DrawTextC(im, s, cx + o * static_cast<float>(dx), y + o * static_cast<float>(dy), cw, ch, edge);
+      if (dx || dy)
+        DrawTextC(im, s, cx + o * static_cast<float>(dx), y + o * static_cast<float>(dy), cw, ch,
+                  edge);
     }
   }
   DrawTextC(im, s, cx, y, cw, ch, fill);
@@ -551,7 +561,8 @@ static void CarRoof(Image& im, Rgb roof, Rgb walk, int panels, float walkRows, u
         continue;
       }
       const int plank = static_cast<int>(static_cast<float>(y) / (walkRows / 2.0f));
-      float k = 0.9f + 0.15f * Noise(u * 64.0f, static_cast<float>(plank) * 7.0f, 64, 1 << 10, seed + 3);
+      float k =
+          0.9f + 0.15f * Noise(u * 64.0f, static_cast<float>(plank) * 7.0f, 64, 1 << 10, seed + 3);
       const float across = std::fmod(static_cast<float>(y), walkRows / 2.0f);
       if (across < 1.0f) k *= 0.6f;
       const float joint = std::fmod(u * 14.0f + 0.37f * static_cast<float>(plank), 1.0f);
@@ -609,7 +620,8 @@ static Image MakeTrack() {
         const float cov = Clamp01(edgeU + 0.5f) * Clamp01(edgeV + 0.5f);
         if (cov <= 0.0f) {
           // Shadow of the tie on the ballast beside it (light from the smaller s side).
-          if (edgeV > -2.0f && du > 0.0f && edgeU > -10.0f) col = Scale(col, 0.55f + 0.045f * -edgeU);
+          if (edgeV > -2.0f && du > 0.0f && edgeU > -10.0f)
+            col = Scale(col, 0.55f + 0.045f * -edgeU);
           continue;
         }
         // Wood: grain running along the tie (along t), darker worn edges and end grain.
@@ -728,7 +740,8 @@ static Image MakeRivets() {
     for (int i = 0; i < 16; i++) {
       const float along = 8.0f + 16.0f * static_cast<float>(i);
       for (int side = -1; side <= 1; side += 2) {
-        const float across = 64.0f + 128.0f * static_cast<float>(seam) + 9.0f * static_cast<float>(side);
+        const float across =
+            64.0f + 128.0f * static_cast<float>(seam) + 9.0f * static_cast<float>(side);
         DrawRivet(im, along, across, 3.2f, 3.2f, paint);  // rows beside horizontal seams
         DrawRivet(im, across, along, 3.2f, 3.2f, paint);  // columns beside vertical seams
       }
@@ -754,7 +767,8 @@ static Image MakeGrass() {
       // Blades: short strokes one pixel wide, a little brighter or darker than the turf.
       const float blade = Noise(u * 128.0f, v * 40.0f, 128, 40, 107);
       c = Scale(c, 0.8f + 0.4f * blade + 0.2f * (Rand2(x, y, 109) - 0.5f));
-      if (Rand2(x, y, 113) < 0.0015f) c = Mix(c, Rgb{0.75f, 0.72f, 0.35f}, 0.6f);  // a few flower heads
+      if (Rand2(x, y, 113) < 0.0015f)
+        c = Mix(c, Rgb{0.75f, 0.72f, 0.35f}, 0.6f);  // a few flower heads
       PixelAt(im, x, y) = c;
     }
   }
@@ -861,8 +875,8 @@ static Image MakeWater(Rgb deep, Rgb light, const Wave* waves, int waveCnt, uint
       float h = 0.0f, norm = 0.0f;
       for (int i = 0; i < waveCnt; i++) {
         const Wave& w = waves[i];
-        const double phase = w.kx * static_cast<double>(u) + w.ky * static_cast<double>(v) +
-                             1.2 * warp + 0.37 * i;
+        const double phase =
+            w.kx * static_cast<double>(u) + w.ky * static_cast<double>(v) + 1.2 * warp + 0.37 * i;
         // Sharp crests, broad troughs.
         const float s = 0.5f + 0.5f * SinT(phase);
         h += w.amp * s * s;
@@ -886,7 +900,8 @@ static Image MakeWater(Rgb deep, Rgb light, const Wave* waves, int waveCnt, uint
 static Image MakeClouds() {
   const int W = 512, H = 256;
   Image im = NewImage(W, H, Grey(0.0f));
-  const Rgb zenith = {0.17f, 0.36f, 0.74f}, mid = {0.38f, 0.58f, 0.86f}, horizon = {0.76f, 0.84f, 0.92f};
+  const Rgb zenith = {0.17f, 0.36f, 0.74f}, mid = {0.38f, 0.58f, 0.86f},
+            horizon = {0.76f, 0.84f, 0.92f};
   for (int y = 0; y < H; y++) {
     const float v = (static_cast<float>(y) + 0.5f) / H;
     // Nearer the horizon the clouds are seen flatter and further away: squeeze them in t.
@@ -957,22 +972,26 @@ static void Locomotive(Image& im, float x, float base, float s, Rgb c) {
   const float a = kBoardAspect;
   FillRect(im, x, base - 2 * s, x + 150 * s * a / 1.4f, base, c);  // frame
   const float k = a / 1.4f;
-  FillRoundRect(im, x + 40 * s * k, base - 40 * s, x + 140 * s * k, base - 12 * s, 10 * s, c);  // boiler
-  FillRect(im, x + 5 * s * k, base - 55 * s, x + 45 * s * k, base - 12 * s, c);   // cab
-  FillRect(im, x, base - 60 * s, x + 50 * s * k, base - 54 * s, c);                // cab roof
-  FillRect(im, x + 118 * s * k, base - 62 * s, x + 130 * s * k, base - 38 * s, c); // stack
+  FillRoundRect(im, x + 40 * s * k, base - 40 * s, x + 140 * s * k, base - 12 * s, 10 * s,
+                c);                                                                 // boiler
+  FillRect(im, x + 5 * s * k, base - 55 * s, x + 45 * s * k, base - 12 * s, c);     // cab
+  FillRect(im, x, base - 60 * s, x + 50 * s * k, base - 54 * s, c);                 // cab roof
+  FillRect(im, x + 118 * s * k, base - 62 * s, x + 130 * s * k, base - 38 * s, c);  // stack
   FillRect(im, x + 114 * s * k, base - 66 * s, x + 134 * s * k, base - 60 * s, c);
-  FillEllipse(im, x + 85 * s * k, base - 44 * s, 9 * s * k, 7 * s, c);            // dome
+  FillEllipse(im, x + 85 * s * k, base - 44 * s, 9 * s * k, 7 * s, c);  // dome
   for (int i = 0; i < 3; i++) {
-    FillEllipse(im, x + (30.0f + 34.0f * static_cast<float>(i)) * s * k, base - 11 * s, 13 * s * k, 13 * s, c);
+    FillEllipse(im, x + (30.0f + 34.0f * static_cast<float>(i)) * s * k, base - 11 * s, 13 * s * k,
+                13 * s, c);
   }
-  FillPolygon(im, {x + 140 * s * k, base - 14 * s, x + 160 * s * k, base, x + 140 * s * k, base}, c);
+  FillPolygon(im, {x + 140 * s * k, base - 14 * s, x + 160 * s * k, base, x + 140 * s * k, base},
+              c);
 }
 
 static Image Billboard1() {  // navy and cream, red band with a locomotive
   Image im = NewImage(512, 256, Rgb{0.08f, 0.12f, 0.30f});
   VGradient(im, 0, 170, Rgb{0.06f, 0.10f, 0.28f}, Rgb{0.14f, 0.20f, 0.42f});
-  const Rgb cream = {0.97f, 0.92f, 0.78f}, red = {0.72f, 0.10f, 0.08f}, gold = {0.90f, 0.72f, 0.25f};
+  const Rgb cream = {0.97f, 0.92f, 0.78f}, red = {0.72f, 0.10f, 0.08f},
+            gold = {0.90f, 0.72f, 0.25f};
   FillRect(im, 0, 168, 512, 256, red);
   FillRect(im, 0, 164, 512, 168, gold);
   Locomotive(im, 28, 238, 0.9f, Rgb{0.08f, 0.06f, 0.06f});
@@ -995,16 +1014,19 @@ static Image Billboard2() {  // valley scene: sky, sun, hills
       const float u = static_cast<float>(x) / 512.0f;
       const float top = base - 25.0f * SinT(u * (1.3 + 0.4 * layer) + 0.2 * layer) -
                         10.0f * SinT(u * 3.7 + layer);
-      for (int y = static_cast<int>(top); y < 256; y++) Blend(im, x, y, hills[layer], Clamp01(static_cast<float>(y) + 1.0f - top));
+      for (int y = static_cast<int>(top); y < 256; y++)
+        Blend(im, x, y, hills[layer], Clamp01(static_cast<float>(y) + 1.0f - top));
     }
   }
   // The railway winding through the valley.
   for (int x = 0; x < 512; x++) {
     const float y = 222.0f + 8.0f * SinT(static_cast<float>(x) / 300.0f);
-    FillRect(im, static_cast<float>(x), y, static_cast<float>(x + 1), y + 3, Rgb{0.25f, 0.2f, 0.16f});
+    FillRect(im, static_cast<float>(x), y, static_cast<float>(x + 1), y + 3,
+             Rgb{0.25f, 0.2f, 0.16f});
   }
   BoardText(im, "VISIT THE VALLEY", 230, 24, 6.5f, 400, Rgb{1, 1, 1}, Rgb{0.1f, 0.2f, 0.45f}, 2.5f);
-  BoardText(im, "BY TRAIN - DAILY", 230, 84, 3.6f, 300, Rgb{1.0f, 0.95f, 0.6f}, Rgb{0.1f, 0.2f, 0.45f}, 2.0f);
+  BoardText(im, "BY TRAIN - DAILY", 230, 84, 3.6f, 300, Rgb{1.0f, 0.95f, 0.6f},
+            Rgb{0.1f, 0.2f, 0.45f}, 2.0f);
   return im;
 }
 
@@ -1025,12 +1047,15 @@ static Image Billboard3() {  // ironworks at night: charcoal and furnace glow
     const float top = 110.0f - 14.0f * static_cast<float>(i % 2);
     FillRect(im, x, top, x + 14, 200, black);
     for (int p = 0; p < 4; p++) {
-      FillEllipse(im, x + 7 + 14.0f * static_cast<float>(p), top - 8 - 10.0f * static_cast<float>(p),
-                  (10.0f + 5.0f * static_cast<float>(p)) * kBoardAspect, 8.0f + 3.0f * static_cast<float>(p),
-                  Rgb{0.35f, 0.32f, 0.32f}, 0.5f);
+      FillEllipse(im, x + 7 + 14.0f * static_cast<float>(p),
+                  top - 8 - 10.0f * static_cast<float>(p),
+                  (10.0f + 5.0f * static_cast<float>(p)) * kBoardAspect,
+                  8.0f + 3.0f * static_cast<float>(p), Rgb{0.35f, 0.32f, 0.32f}, 0.5f);
     }
   }
-  for (int i = 0; i < 10; i++) FillRect(im, 30.0f + 48.0f * static_cast<float>(i), 218, 42.0f + 48.0f * static_cast<float>(i), 230, Rgb{1.0f, 0.75f, 0.3f});
+  for (int i = 0; i < 10; i++)
+    FillRect(im, 30.0f + 48.0f * static_cast<float>(i), 218, 42.0f + 48.0f * static_cast<float>(i),
+             230, Rgb{1.0f, 0.75f, 0.3f});
   const Rgb orange = {1.0f, 0.62f, 0.12f};
   BoardText(im, "COAL & IRON CO", 256, 18, 6.5f, 480, orange, black, 2.0f);
   BoardText(im, "EST 1887", 256, 76, 3.2f, 200, Rgb{0.95f, 0.85f, 0.6f}, black, 1.5f);
@@ -1070,7 +1095,8 @@ static Image Billboard5() {  // yellow with red lettering and hazard stripes
   for (int y = 0; y < 256; y++) {
     for (int x = 0; x < 512; x++) {
       if (y >= 18 && y < 238) continue;
-      if (static_cast<int>((static_cast<float>(x) + static_cast<float>(y) * 1.3f) / 24.0f) % 2 == 0) PixelAt(im, x, y) = black;
+      if (static_cast<int>((static_cast<float>(x) + static_cast<float>(y) * 1.3f) / 24.0f) % 2 == 0)
+        PixelAt(im, x, y) = black;
     }
   }
   BoardText(im, "STEAM", 256, 30, 8.0f, 470, red, black, 0.0f);
@@ -1088,11 +1114,13 @@ static Image Billboard6() {  // grand hotel: deep green and gold
   StrokeRect(im, 10, 10, 502, 246, 3, gold);
   StrokeRect(im, 18, 18, 494, 238, 1.5f, gold);
   for (int i = 0; i < 5; i++) {
-    DrawTextC(im, "*", 256.0f + 40.0f * static_cast<float>(i - 2), 30, 2.0f * kBoardAspect, 2.6f, gold);
+    DrawTextC(im, "*", 256.0f + 40.0f * static_cast<float>(i - 2), 30, 2.0f * kBoardAspect, 2.6f,
+              gold);
   }
   BoardText(im, "GRAND HOTEL", 256, 64, 7.0f, 440, gold, Rgb{0.0f, 0.08f, 0.05f}, 1.5f);
   FillRect(im, 150, 126, 362, 128, gold);
-  DrawTextC(im, "NEXT STOP - VALLEY JUNCTION", 256, 146, 1.8f * kBoardAspect, 3.0f, Rgb{0.95f, 0.93f, 0.85f});
+  DrawTextC(im, "NEXT STOP - VALLEY JUNCTION", 256, 146, 1.8f * kBoardAspect, 3.0f,
+            Rgb{0.95f, 0.93f, 0.85f});
   DrawTextC(im, "ROOMS FROM $2", 256, 186, 2.8f * kBoardAspect, 4.0f, gold);
   return im;
 }
@@ -1107,10 +1135,12 @@ static Image Billboard7() {  // newspaper: off-white, black type
   // A picture and columns of small print.
   FillRect(im, 24, 120, 190, 236, Rgb{0.55f, 0.55f, 0.52f});
   Locomotive(im, 34, 222, 0.55f, Rgb{0.15f, 0.15f, 0.15f});
-  const char* lines[] = {"THE VALLEY BRANCH IS OPEN", "TO ALL TRAFFIC FROM TODAY.", "TRAINS RUN EVERY HOUR",
-                         "BETWEEN THE JUNCTION AND", "THE IRON WORKS. FIRST", "CLASS RETURN 50 CENTS."};
+  const char* lines[] = {"THE VALLEY BRANCH IS OPEN", "TO ALL TRAFFIC FROM TODAY.",
+                         "TRAINS RUN EVERY HOUR",     "BETWEEN THE JUNCTION AND",
+                         "THE IRON WORKS. FIRST",     "CLASS RETURN 50 CENTS."};
   for (int i = 0; i < 6; i++) {
-    DrawText(im, lines[i], 204, 124.0f + 19.0f * static_cast<float>(i), 0.95f * kBoardAspect, 1.8f, ink);
+    DrawText(im, lines[i], 204, 124.0f + 19.0f * static_cast<float>(i), 0.95f * kBoardAspect, 1.8f,
+             ink);
   }
   DrawTextC(im, "PRICE 2 CENTS", 256, 240, 0.9f * kBoardAspect, 1.5f, ink);
   return im;
@@ -1123,14 +1153,15 @@ static Image Billboard8() {  // crossing sign: crossbuck on red, white words
   const float cx = 128, cy = 118, arm = 90, k = kBoardAspect * 0.9f;
   FillRect(im, cx - 5 * k, cy, cx + 5 * k, 256, Rgb{0.3f, 0.3f, 0.3f});
   for (int d = -1; d <= 1; d += 2) {
-    FillCapsule(im, cx - arm * 0.7f * k, cy - arm * 0.7f * static_cast<float>(d), cx + arm * 0.7f * k,
-                cy + arm * 0.7f * static_cast<float>(d), 18, black);
-    FillCapsule(im, cx - arm * 0.7f * k, cy - arm * 0.7f * static_cast<float>(d), cx + arm * 0.7f * k,
-                cy + arm * 0.7f * static_cast<float>(d), 15, white);
+    FillCapsule(im, cx - arm * 0.7f * k, cy - arm * 0.7f * static_cast<float>(d),
+                cx + arm * 0.7f * k, cy + arm * 0.7f * static_cast<float>(d), 18, black);
+    FillCapsule(im, cx - arm * 0.7f * k, cy - arm * 0.7f * static_cast<float>(d),
+                cx + arm * 0.7f * k, cy + arm * 0.7f * static_cast<float>(d), 15, white);
   }
   const char* words[] = {"STOP", "LOOK", "LISTEN"};
   for (int i = 0; i < 3; i++) {
-    BoardText(im, words[i], 370, 18.0f + 78.0f * static_cast<float>(i), 7.0f, 250, white, black, 2.0f);
+    BoardText(im, words[i], 370, 18.0f + 78.0f * static_cast<float>(i), 7.0f, 250, white, black,
+              2.0f);
   }
   return im;
 }
@@ -1163,10 +1194,14 @@ static Image BoxCarSide(const BoxCarLook& L) {
   // Sills top and bottom with rivets, and grab irons near the ends.
   FillRect(im, 0, 0, 512, 6, Scale(L.body, 0.6f));
   FillRect(im, 0, 119, 512, 128, Scale(L.body, 0.5f));
-  for (int i = 0; i < 32; i++) DrawRivet(im, 8.0f + 16.0f * static_cast<float>(i), 123.5f, 1.8f * aspect, 1.8f, Scale(L.body, 0.6f));
+  for (int i = 0; i < 32; i++)
+    DrawRivet(im, 8.0f + 16.0f * static_cast<float>(i), 123.5f, 1.8f * aspect, 1.8f,
+              Scale(L.body, 0.6f));
   for (int e = 0; e < 2; e++) {
     const float x = e ? 500.0f : 3.0f;
-    for (int r = 0; r < 5; r++) FillRect(im, x, 40.0f + 16.0f * static_cast<float>(r), x + 9, 42.0f + 16.0f * static_cast<float>(r), Grey(0.12f));
+    for (int r = 0; r < 5; r++)
+      FillRect(im, x, 40.0f + 16.0f * static_cast<float>(r), x + 9,
+               42.0f + 16.0f * static_cast<float>(r), Grey(0.12f));
   }
   // Lettering: road name and number left of the door, herald and car data right of it.
   float cw, ch;
@@ -1208,7 +1243,9 @@ static Image BoxCarEnd(const BoxCarLook& L) {
   const Rgb iron = Grey(0.12f);
   FillRect(im, 188, 24, 193, 240, iron);
   FillRect(im, 226, 24, 231, 240, iron);
-  for (int r = 0; r < 9; r++) FillRect(im, 188, 36.0f + 24.0f * static_cast<float>(r), 231, 40.0f + 24.0f * static_cast<float>(r), iron);
+  for (int r = 0; r < 9; r++)
+    FillRect(im, 188, 36.0f + 24.0f * static_cast<float>(r), 231,
+             40.0f + 24.0f * static_cast<float>(r), iron);
   // Brake wheel on its staff.
   FillRect(im, 66, 50, 71, 240, iron);
   StrokeEllipse(im, 68, 44, 26, 24, 5, iron);
@@ -1265,7 +1302,10 @@ static Image FlatCarTop() {
     }
   }
   for (int i = 0; i < 24; i++) {
-    for (int p = 0; p < 8; p++) FillRect(im, 10.0f + 21.0f * static_cast<float>(i), 3.0f + 8.0f * static_cast<float>(p), 12.0f + 21.0f * static_cast<float>(i), 5.0f + 8.0f * static_cast<float>(p), Grey(0.2f), 0.6f);
+    for (int p = 0; p < 8; p++)
+      FillRect(im, 10.0f + 21.0f * static_cast<float>(i), 3.0f + 8.0f * static_cast<float>(p),
+               12.0f + 21.0f * static_cast<float>(i), 5.0f + 8.0f * static_cast<float>(p),
+               Grey(0.2f), 0.6f);
   }
   Weather(im, 827, 0.15f, 0.0f, 0.0f);
   return im;
@@ -1276,7 +1316,8 @@ static Image FlatCarEnd() {
   FillRect(im, 0, 0, 128, 3, Grey(0.32f));
   FillRect(im, 0, 29, 128, 32, Grey(0.1f));
   FillRect(im, 52, 10, 76, 26, Grey(0.1f));  // coupler pocket
-  for (int i = 0; i < 4; i++) DrawRivet(im, 12.0f + 34.0f * static_cast<float>(i), 16, 2.2f, 3.0f, Grey(0.3f));
+  for (int i = 0; i < 4; i++)
+    DrawRivet(im, 12.0f + 34.0f * static_cast<float>(i), 16, 2.2f, 3.0f, Grey(0.3f));
   Weather(im, 831, 0.1f, 0.0f, 0.2f);
   return im;
 }
@@ -1289,17 +1330,21 @@ static const Rgb kTrim = {0.92f, 0.86f, 0.68f};
 
 // A window with a cream frame, dark glass catching the sky, and a sash bar across.
 static void Window(Image& im, float x0, float y0, float x1, float y1, float frame) {
-  FillRect(im, x0 - frame * 0.4f + 2, y0 + 2, x1 + frame * 0.4f + 2, y1 + frame * 0.4f + 2, Grey(0.0f), 0.3f);
+  FillRect(im, x0 - frame * 0.4f + 2, y0 + 2, x1 + frame * 0.4f + 2, y1 + frame * 0.4f + 2,
+           Grey(0.0f), 0.3f);
   FillRect(im, x0, y0, x1, y1, kTrim);
   const float gx0 = x0 + frame, gy0 = y0 + frame, gx1 = x1 - frame, gy1 = y1 - frame;
   for (int y = static_cast<int>(gy0); y < static_cast<int>(gy1); y++) {
     for (int x = static_cast<int>(gx0); x < static_cast<int>(gx1); x++) {
-      const float a = (static_cast<float>(x) - gx0) / (gx1 - gx0) + (static_cast<float>(y) - gy0) / (gy1 - gy0);
+      const float a =
+          (static_cast<float>(x) - gx0) / (gx1 - gx0) + (static_cast<float>(y) - gy0) / (gy1 - gy0);
       const float glint = SmoothStep(0.5f, 0.65f, a) * SmoothStep(0.95f, 0.8f, a);
-      PixelAt(im, x, y) = Mix(Rgb{0.08f, 0.11f, 0.16f}, Rgb{0.42f, 0.52f, 0.62f}, 0.25f + 0.5f * glint);
+      PixelAt(im, x, y) =
+          Mix(Rgb{0.08f, 0.11f, 0.16f}, Rgb{0.42f, 0.52f, 0.62f}, 0.25f + 0.5f * glint);
     }
   }
-  FillRect(im, gx0, (gy0 + gy1) / 2.0f - frame * 0.35f, gx1, (gy0 + gy1) / 2.0f + frame * 0.35f, kTrim);
+  FillRect(im, gx0, (gy0 + gy1) / 2.0f - frame * 0.35f, gx1, (gy0 + gy1) / 2.0f + frame * 0.35f,
+           kTrim);
 }
 
 // Box side: 512 x 256 over 108 x 38 units (a texel is 0.70 times as tall as it is wide).
@@ -1364,7 +1409,8 @@ static Image CabooseBaseSide() {
   Image im = NewImage(512, 32, steel);
   FillRect(im, 0, 0, 512, 3, Grey(0.36f));
   FillRect(im, 0, 28, 512, 32, Grey(0.1f));
-  for (int i = 0; i < 32; i++) DrawRivet(im, 8.0f + 16.0f * static_cast<float>(i), 16, 2.2f, 3.2f, Grey(0.3f));
+  for (int i = 0; i < 32; i++)
+    DrawRivet(im, 8.0f + 16.0f * static_cast<float>(i), 16, 2.2f, 3.2f, Grey(0.3f));
   Weather(im, 931, 0.12f, 0.0f, 0.15f);
   return im;
 }
@@ -1403,7 +1449,8 @@ static Image EngineCabSide() {
   Image im = NewImage(256, 256, kEngineBlack);
   for (int y = 0; y < 256; y++) {
     for (int x = 0; x < 256; x++) {
-      PixelAt(im, x, y) = Scale(kEngineBlack, 0.9f + 0.25f * Fbm(x / 256.0f, y / 256.0f, 3, 3, 3, 1001));
+      PixelAt(im, x, y) =
+          Scale(kEngineBlack, 0.9f + 0.25f * Fbm(x / 256.0f, y / 256.0f, 3, 3, 3, 1001));
     }
   }
   // Window opening with a frame and a bar down the middle.
@@ -1412,7 +1459,8 @@ static Image EngineCabSide() {
   for (int y = 34; y < 106; y++) {
     for (int x = 64; x < 192; x++) {
       const float a = static_cast<float>(x - 64) / 128.0f + static_cast<float>(y - 34) / 72.0f;
-      Blend(im, x, y, Rgb{0.45f, 0.55f, 0.65f}, 0.35f * SmoothStep(0.55f, 0.7f, a) * SmoothStep(1.0f, 0.85f, a));
+      Blend(im, x, y, Rgb{0.45f, 0.55f, 0.65f},
+            0.35f * SmoothStep(0.55f, 0.7f, a) * SmoothStep(1.0f, 0.85f, a));
     }
   }
   FillRect(im, 125, 34, 131, 106, Grey(0.32f));
@@ -1456,14 +1504,15 @@ static Image EngineBoilerFront() {
   Image im = NewImage(N, N, Grey(0.13f));
   for (int y = 0; y < N; y++) {
     for (int x = 0; x < N; x++) {
-      const float dx = (static_cast<float>(x) + 0.5f - c) / R, dy = (static_cast<float>(y) + 0.5f - c) / R;
+      const float dx = (static_cast<float>(x) + 0.5f - c) / R,
+                  dy = (static_cast<float>(y) + 0.5f - c) / R;
       const float r = std::sqrt(dx * dx + dy * dy);
       const float light = r > 0.0f ? (-dx - dy) / (1.4142f * r) : 0.0f;  // lit from the upper left
       float k = 0.15f + 0.03f * Fbm(x / 256.0f, y / 256.0f, 4, 4, 3, 1021);
-      if (r > 0.9f) k = 0.30f + 0.12f * light;                 // rim
-      else if (r > 0.86f && r <= 0.9f) k = 0.09f;               // groove
-      else if (r < 0.64f) k = 0.19f + 0.03f * light * r;        // door
-      else if (r < 0.67f) k = 0.19f + 0.12f * light;            // door edge
+      if (r > 0.9f) k = 0.30f + 0.12f * light;            // rim
+      else if (r > 0.86f && r <= 0.9f) k = 0.09f;         // groove
+      else if (r < 0.64f) k = 0.19f + 0.03f * light * r;  // door
+      else if (r < 0.67f) k = 0.19f + 0.12f * light;      // door edge
       PixelAt(im, x, y) = {k, k, k * 1.05f};
     }
   }
@@ -1541,7 +1590,8 @@ static Image Wheel(int spokes, Rgb body, Rgb tyre, bool counterweight, uint32_t 
             if (along > 0.0f && across < 0.075f - 0.035f * along) onSpoke = true;
           }
           col = onSpoke ? Scale(body, 1.0f + 0.1f * light) : Grey(0.03f);
-          if (counterweight && dy > 0.44f && r > 0.24f) col = Scale(body, dy < 0.46f ? 1.3f : 0.95f + 0.1f * light);
+          if (counterweight && dy > 0.44f && r > 0.24f)
+            col = Scale(body, dy < 0.46f ? 1.3f : 0.95f + 0.1f * light);
         }
         sum = Add(sum, col);
       }
@@ -1626,12 +1676,18 @@ int main(int argc, char** argv) {
   WriteRaw(root, "Ground/Texture4.raw", MakeSnow());
   WriteRaw(root, "Ground/Texture5.raw", MakeSilt());
 
-  const Wave waves1[] = {{3, 5, 1.0f}, {-4, 7, 0.8f}, {9, 2, 0.5f}, {-11, 13, 0.35f}, {17, -9, 0.2f}};
-  const Wave waves2[] = {{5, 2, 1.0f}, {2, -6, 0.7f}, {-8, 9, 0.45f}, {13, 11, 0.3f}, {-19, 6, 0.2f}};
-  const Wave waves3[] = {{1, 4, 1.0f}, {6, 5, 0.6f}, {-7, 3, 0.5f}, {4, -15, 0.3f}, {21, 13, 0.15f}};
-  WriteRaw(root, "Water/water1.raw", MakeWater(Rgb{0.06f, 0.20f, 0.42f}, Rgb{0.32f, 0.52f, 0.74f}, waves1, 5, 801));
-  WriteRaw(root, "Water/water2.raw", MakeWater(Rgb{0.04f, 0.26f, 0.32f}, Rgb{0.26f, 0.58f, 0.60f}, waves2, 5, 803));
-  WriteRaw(root, "Water/water3.raw", MakeWater(Rgb{0.08f, 0.24f, 0.20f}, Rgb{0.34f, 0.54f, 0.44f}, waves3, 5, 805));
+  const Wave waves1[] = {
+      {3, 5, 1.0f}, {-4, 7, 0.8f}, {9, 2, 0.5f}, {-11, 13, 0.35f}, {17, -9, 0.2f}};
+  const Wave waves2[] = {
+      {5, 2, 1.0f}, {2, -6, 0.7f}, {-8, 9, 0.45f}, {13, 11, 0.3f}, {-19, 6, 0.2f}};
+  const Wave waves3[] = {
+      {1, 4, 1.0f}, {6, 5, 0.6f}, {-7, 3, 0.5f}, {4, -15, 0.3f}, {21, 13, 0.15f}};
+  WriteRaw(root, "Water/water1.raw",
+           MakeWater(Rgb{0.06f, 0.20f, 0.42f}, Rgb{0.32f, 0.52f, 0.74f}, waves1, 5, 801));
+  WriteRaw(root, "Water/water2.raw",
+           MakeWater(Rgb{0.04f, 0.26f, 0.32f}, Rgb{0.26f, 0.58f, 0.60f}, waves2, 5, 803));
+  WriteRaw(root, "Water/water3.raw",
+           MakeWater(Rgb{0.08f, 0.24f, 0.20f}, Rgb{0.34f, 0.54f, 0.44f}, waves3, 5, 805));
 
   WriteRaw(root, "Sky/LightClouds.raw", MakeClouds());
   WriteRaw(root, "Sky/Smoke.raw", MakeSmoke());
@@ -1651,7 +1707,8 @@ int main(int argc, char** argv) {
   WriteRaw(root, "Cars/Engine1/TankSide.raw", EngineTankSide());
   WriteRaw(root, "Cars/Engine1/Wheel3.raw", Wheel(12, Grey(0.27f), Grey(0.72f), true, 1051));
   WriteRaw(root, "Cars/Engine1/SideBar.raw", EngineSideBar());
-  WriteRaw(root, "Cars/Engine2/Wheel3.raw", Wheel(10, Rgb{0.62f, 0.10f, 0.08f}, Grey(0.85f), false, 1053));
+  WriteRaw(root, "Cars/Engine2/Wheel3.raw",
+           Wheel(10, Rgb{0.62f, 0.10f, 0.08f}, Grey(0.85f), false, 1053));
 
   WriteRaw(root, "Cars/Caboose1/BaseSide.raw", CabooseBaseSide());
   WriteRaw(root, "Cars/Caboose1/BaseTop.raw", CabooseBaseTop());
@@ -1662,14 +1719,42 @@ int main(int argc, char** argv) {
   WriteRaw(root, "Cars/Caboose1/CabTop.raw", CabooseRoof(256, 128, 0, 961));
 
   const BoxCarLook boxCars[4] = {
-      {{0.50f, 0.17f, 0.11f}, {0.95f, 0.94f, 0.90f}, {0.42f, 0.15f, 0.10f}, {0.40f, 0.34f, 0.28f},
-       "FERROVANE", "", "1042", "FR", 1101},
-      {{0.36f, 0.24f, 0.16f}, {0.94f, 0.88f, 0.70f}, {0.30f, 0.21f, 0.15f}, {0.42f, 0.36f, 0.30f},
-       "VALLEY LINE", "", "2178", "VL", 1201},
-      {{0.86f, 0.68f, 0.20f}, {0.16f, 0.10f, 0.07f}, {0.32f, 0.22f, 0.15f}, {0.40f, 0.34f, 0.28f},
-       "HILLTOP DAIRY", "REFRIGERATOR", "3150", "HD", 1301},
-      {{0.36f, 0.43f, 0.38f}, {0.95f, 0.95f, 0.92f}, {0.46f, 0.48f, 0.47f}, {0.38f, 0.34f, 0.30f},
-       "IRONWOOD", "& PACIFIC", "4407", "IP", 1401},
+      {{0.50f, 0.17f, 0.11f},
+       {0.95f, 0.94f, 0.90f},
+       {0.42f, 0.15f, 0.10f},
+       {0.40f, 0.34f, 0.28f},
+       "FERROVANE",
+       "",
+       "1042",
+       "FR",
+       1101},
+      {{0.36f, 0.24f, 0.16f},
+       {0.94f, 0.88f, 0.70f},
+       {0.30f, 0.21f, 0.15f},
+       {0.42f, 0.36f, 0.30f},
+       "VALLEY LINE",
+       "",
+       "2178",
+       "VL",
+       1201},
+      {{0.86f, 0.68f, 0.20f},
+       {0.16f, 0.10f, 0.07f},
+       {0.32f, 0.22f, 0.15f},
+       {0.40f, 0.34f, 0.28f},
+       "HILLTOP DAIRY",
+       "REFRIGERATOR",
+       "3150",
+       "HD",
+       1301},
+      {{0.36f, 0.43f, 0.38f},
+       {0.95f, 0.95f, 0.92f},
+       {0.46f, 0.48f, 0.47f},
+       {0.38f, 0.34f, 0.30f},
+       "IRONWOOD",
+       "& PACIFIC",
+       "4407",
+       "IP",
+       1401},
   };
   for (int b = 0; b < 4; b++) {
     char path[64];

@@ -86,7 +86,7 @@ void InputKeyRegular(unsigned char key, int shift, int option) {
   const float step = shift ? 0.25f : 1.0f;
   const int cur = CurrentTrain();
   if (gViewSelectMode) {
-    static const int kModes[6] = {VIEW_TABLE, VIEW_HELICOPTER, VIEW_MOTION_MATCH,
+    static const int kModes[6] = {VIEW_TABLE,    VIEW_HELICOPTER,   VIEW_MOTION_MATCH,
                                   VIEW_RAIL_FAN, VIEW_ENGINE_RIDER, VIEW_CABOOSE_RIDER};
     if (key >= '1' && key <= '6') ViewSetMode(kModes[key - '1']);
     gViewSelectMode = 0;
@@ -101,9 +101,7 @@ void InputKeyRegular(unsigned char key, int shift, int option) {
         TrainSetSpeed(cur, 0.0f, 0.0f);
       }
       break;
-    case ' ':
-      gViewSelectMode = 1;
-      break;
+    case ' ': gViewSelectMode = 1; break;
     case '+':
     case '=':
       if (gKeyboard.reversePlusMinus) {
@@ -139,13 +137,9 @@ void InputKeyRegular(unsigned char key, int shift, int option) {
       if (gTurnoutMode) TurnoutDigit(key);
       break;
     case 'A':
-    case 'a':
-      ViewTurnAround();
-      break;
+    case 'a': ViewTurnAround(); break;
     case 'B':
-    case 'b':
-      TrainToggleBell(cur);
-      break;
+    case 'b': TrainToggleBell(cur); break;
     case 'C':
       CameraGlidesRestart();
       TrainCarChangeType(cur);
@@ -156,21 +150,13 @@ void InputKeyRegular(unsigned char key, int shift, int option) {
       gSelCarTimerCnt = 0;
       break;
     case 'E':
-    case 'e':
-      PanView(0.0f, 500.0f * step);
-      break;
+    case 'e': PanView(0.0f, 500.0f * step); break;
     case 'D':
-    case 'd':
-      PanView(0.0f, -500.0f * step);
-      break;
+    case 'd': PanView(0.0f, -500.0f * step); break;
     case 'S':
-    case 's':
-      PanView(-500.0f * step, 0.0f);
-      break;
+    case 's': PanView(-500.0f * step, 0.0f); break;
     case 'F':
-    case 'f':
-      PanView(500.0f * step, 0.0f);
-      break;
+    case 'f': PanView(500.0f * step, 0.0f); break;
     case 'G':
     case 'g':
       gFullScreen = !gFullScreen;
@@ -181,19 +167,11 @@ void InputKeyRegular(unsigned char key, int shift, int option) {
       }
       break;
     case 'H':
-    case 'h':
-      gShowHelp = !gShowHelp;
-      break;
-    case 'L':
-      ScenerySetWaterHeight(1.0f, 1.0f);
-      break;
-    case 'l':
-      ScenerySetWaterHeight(1.0f, -1.0f);
-      break;
+    case 'h': gShowHelp = !gShowHelp; break;
+    case 'L': ScenerySetWaterHeight(1.0f, 1.0f); break;
+    case 'l': ScenerySetWaterHeight(1.0f, -1.0f); break;
     case 'M':
-    case 'm':
-      SoundMuteToggle(7);
-      break;
+    case 'm': SoundMuteToggle(7); break;
     case 'N':
     case 'n': {
       const int s = ClosestSectionID(GetTransFloat(gTrans.focalX), GetTransFloat(gTrans.focalY));
@@ -208,30 +186,19 @@ void InputKeyRegular(unsigned char key, int shift, int option) {
       SoundMuteAll(1);
       break;
     case 'T':
-    case 't':
-      TurnoutModeSet(!gTurnoutMode);
-      break;
+    case 't': TurnoutModeSet(!gTurnoutMode); break;
     case 'W':
-    case 'w':
-      TrainSoundWhistle(cur, shift);
-      break;
+    case 'w': TrainSoundWhistle(cur, shift); break;
     case 'Z':
-    case 'z':
-      ViewTelephoto(shift);
-      break;
+    case 'z': ViewTelephoto(shift); break;
     case '[':
-    case '{':
-      TrainSetSpeed(cur, 1.0f, -2.0f * step);
-      break;
+    case '{': TrainSetSpeed(cur, 1.0f, -2.0f * step); break;
     case ']':
-    case '}':
-      TrainSetSpeed(cur, 1.0f, 2.0f * step);
-      break;
+    case '}': TrainSetSpeed(cur, 1.0f, 2.0f * step); break;
     case '\\':
       if (GetTrainSpeed(cur) < 0.5f) ReverseThisTrain(cur);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -284,8 +251,7 @@ void InputKeySpecial(int key, int shift, int option) {
       SetTransFloatInc(gTrans.hAng, 0.0f, 0.0f);
       SetTransFloatInc(gTrans.vAng, 0.0f, 0.0f);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -325,7 +291,8 @@ void InputMouseClick(int button, int state, int x, int y, int shift, int option)
     if (now - gMouse.lastClick < DOUBLE_CLICK_TICKS && gWindow.width > 0 && gWindow.height > 0) {
       const int c = (5 * x) / gWindow.width;
       const int w = (5 * y) / gWindow.height;
-      PanView(500.0f * step * static_cast<float>(c - 2), -500.0f * step * static_cast<float>(w - 2));
+      PanView(500.0f * step * static_cast<float>(c - 2),
+              -500.0f * step * static_cast<float>(w - 2));
     }
     gMouse.lastClick = now;
     if (option) {

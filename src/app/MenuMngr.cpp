@@ -81,7 +81,8 @@ void CreateLayoutsMenu(void (*callback)(int)) {
   int kept = 0;
   for (int i = 0; i < n; i++) {
     FileDef def = gLayoutFileDefs[i];
-    if (!AppendSlash(def.relPath, sizeof(def.relPath)) || !AppendSlash(def.path, sizeof(def.path))) {
+    if (!AppendSlash(def.relPath, sizeof(def.relPath)) ||
+        !AppendSlash(def.path, sizeof(def.path))) {
       std::printf("WARNING: CreateLayoutsMenu() skipped '%s': path too long\n", def.path);
       continue;
     }
@@ -143,10 +144,10 @@ static int MenuWithEntries(void (*callback)(int), const char* const* entries, in
 }
 
 void CreateDisplayStatusMenu(void (*callback)(int)) {
-  static const char* const entries[] = {
-      "Scenery - Table",        "Scenery - Plane",          "Scenery - Ocean",
-      "Scenery - Valley Dry",   "Scenery - Valley & Lake",  "Scenery - Crater",
-      "Show Billboard - Yes/No", "Darken Slopes - Yes/No"};
+  static const char* const entries[] = {"Scenery - Table",         "Scenery - Plane",
+                                        "Scenery - Ocean",         "Scenery - Valley Dry",
+                                        "Scenery - Valley & Lake", "Scenery - Crater",
+                                        "Show Billboard - Yes/No", "Darken Slopes - Yes/No"};
   gDisplayStatusMID = MenuWithEntries(callback, entries, 8);
 }
 
@@ -321,7 +322,7 @@ void DrawGLMainMenu() {
 
 void DrawGLViewMenu() {
   static const char* const lines[] = {
-      "Select View Mode:",         "   '1' - Manual Table View", "   '2' - Helicopter Chase View",
+      "Select View Mode:",          "   '1' - Manual Table View", "   '2' - Helicopter Chase View",
       "   '3' - Motion Match View", "   '4' - Rail Fan View",     "   '5' - Engine Rider View",
       "   '6' - Caboose Rider View"};
   gTextX = 610.0f;

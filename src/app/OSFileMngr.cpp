@@ -48,7 +48,8 @@ void SetAppPathFromProgram(const char* program) {
       len = ProgramFolderLength(program);
       std::memcpy(gAppPath, program, len);
     } else {
-      std::printf("WARNING: InitOSFileMngr() program path is too long; using the current folder.\n");
+      std::printf(
+          "WARNING: InitOSFileMngr() program path is too long; using the current folder.\n");
     }
   }
   // len + the library folder's name and its zero fit both paths.

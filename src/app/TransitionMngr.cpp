@@ -151,7 +151,8 @@ void UpdateTransFloats() {
     } else {
       const double f = TimerFrac(tf->moveTimer);
       const double ease = (std::sin(f * M_PI - M_PI / 2.0) + 1.0) / 2.0;
-      tf->value = static_cast<float>(tf->from + (static_cast<double>(tf->target) - tf->from) * ease);
+      tf->value =
+          static_cast<float>(tf->from + (static_cast<double>(tf->target) - tf->from) * ease);
     }
   }
   SetSmoothedValue(gMouseDrag.smoothDX, static_cast<float>(gMouseDrag.dx));

@@ -18,9 +18,10 @@
 
 ViewParams gViews[VIEW_MODE_CNT];
 ViewTrans gTrans;
-const char* const gViewModeNames[VIEW_MODE_CNT] = {
-    "Manual Table View", "Manual Table View",  "Helicopter Chase View", "Motion Match View",
-    "Rail Fan View",     "Engine Rider View",  "Caboose Rider View"};
+const char* const gViewModeNames[VIEW_MODE_CNT] = {"Manual Table View",     "Manual Table View",
+                                                   "Helicopter Chase View", "Motion Match View",
+                                                   "Rail Fan View",         "Engine Rider View",
+                                                   "Caboose Rider View"};
 
 static int ModeValid(int m) { return m >= 0 && m < VIEW_MODE_CNT; }
 
@@ -48,9 +49,7 @@ void InitThisView(int mode) {
       v->vAng = 45.0f;
       v->dist = 0.25f * S;
       break;
-    case VIEW_RAIL_FAN:
-      SetPoint(&v->camera, 0.4f * S, 0.4f * S, 0.2f * S);
-      break;
+    case VIEW_RAIL_FAN: SetPoint(&v->camera, 0.4f * S, 0.4f * S, 0.2f * S); break;
     default:  // the riders
       v->dist = 500.0f;
       v->fieldAng = 60.0f;
@@ -124,7 +123,8 @@ void SetViewToOrbitFocal(int marker) {
 }
 
 void SetViewToPivotCamera(int marker) {
-  const double a = (GetTransFloat(gTrans.hAng) + GetTransFloat(gTrans.tAng)) * static_cast<double>(D2R);
+  const double a =
+      (GetTransFloat(gTrans.hAng) + GetTransFloat(gTrans.tAng)) * static_cast<double>(D2R);
   const double v = GetTransFloat(gTrans.vAng) * static_cast<double>(D2R);
   const Point3D c = ViewCameraPnt();
   const Vector3D dir = {static_cast<float>(-std::cos(a) * std::cos(v)),
@@ -197,8 +197,7 @@ void SetViewMatrix() {
       SetViewToOrbitFocal(0);
       RiderTargets(GetTrainBackPnt(s), GetTrainBackAng(s));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -342,8 +341,7 @@ void SwitchTrain(int i) {
         GlideTo(gTrans.tAng, GetTrainAngle(i));
         gViews[gViewMode].tAng = GetTrainAngle(i);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   SetCurrentTrain(i);
@@ -369,8 +367,7 @@ static void Zoom(int option, int shift, int out) {
     case VIEW_RAIL_FAN:
       if (!option) SetTransFloat(gTrans.cameraZ, factor, 0.0f);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -396,11 +393,8 @@ void ViewTelephoto(int shift) {
       break;
     }
     case VIEW_ENGINE_RIDER:
-    case VIEW_CABOOSE_RIDER:
-      NextViewType();
-      break;
-    default:
-      break;
+    case VIEW_CABOOSE_RIDER: NextViewType(); break;
+    default: break;
   }
 }
 

@@ -10,20 +10,20 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 #include "Input.h"
 #include "MenuMngr.h"
 #include "ModelMngr.h"
 #include "OSFileMngr.h"
-#include "SmokeMngr.h"
-#include "SoundMngr.h"
+#include "OSTimerUtils.h"
 #include "SLIFParser.h"
 #include "SceneryMngr.h"
-#include "OSTimerUtils.h"
+#include "SmokeMngr.h"
+#include "SoundMngr.h"
 #include "TextureMngr.h"
 #include "TrackMngr.h"
 #include "TrainCarMngr.h"
@@ -154,7 +154,8 @@ void IdleFunc() {
 
 // Frames that labels stay visible, from the chosen row of the label timer table.
 static int64_t LabelTimerFrames() {
-  const int64_t row = (gLabelTimerIndex >= 0 && gLabelTimerIndex < LABEL_TIMER_ROWS) ? gLabelTimerIndex : 2;
+  const int64_t row =
+      (gLabelTimerIndex >= 0 && gLabelTimerIndex < LABEL_TIMER_ROWS) ? gLabelTimerIndex : 2;
   return gLabelTimer[row];
 }
 
@@ -175,8 +176,8 @@ void UpdateTrainSounds() {
     const float engineGain = 200.0f / dFront;
     SoundSetEngineLoopSpecs(t, speed / 12.5f, TrainIsActive(t) ? engineGain : 0.0f);
     if (t == CurrentTrain()) SoundSetWhistleSpecs(engineGain);
-    trackGain += 5.0f * speed / DistPointToPoint(&cam, &mid) +
-                 4.0f * speed / DistPointToPoint(&cam, &back);
+    trackGain +=
+        5.0f * speed / DistPointToPoint(&cam, &mid) + 4.0f * speed / DistPointToPoint(&cam, &back);
     if (TrainBellOn(t)) bellGain += 1.0f / dFront;
   }
   SoundSetTrackLoopSpecs(trackGain);
@@ -207,7 +208,8 @@ void DisplayFuncCall() {
   for (int t = 0; t < TRAIN_MAX; t++) {
     SmokeTrailSetPos(t, GetTrainFunnelPnt(t), GetTrainSpeed(t) > 1.0f ? 1 : 0);
   }
-  SmokeMngrDraw(GetTransFloat(gTrans.hAng) + GetTransFloat(gTrans.tAng), GetTransFloat(gTrans.vAng));
+  SmokeMngrDraw(GetTransFloat(gTrans.hAng) + GetTransFloat(gTrans.tAng),
+                GetTransFloat(gTrans.vAng));
   glutSwapBuffers();
 }
 

@@ -226,9 +226,8 @@ float PointVAngle(const Point3D* a, const Point3D* b) {
   return static_cast<float>(dz > 0.0f ? -ang : ang);
 }
 
-int PointsOnArc(Point3D* out, const Point3D* startPnt, const Point3D* endPnt,
-                const Point3D* center, float radius, float startAngle, float arcAngle,
-                int outMax) {
+int PointsOnArc(Point3D* out, const Point3D* startPnt, const Point3D* endPnt, const Point3D* center,
+                float radius, float startAngle, float arcAngle, int outMax) {
   if (!out || !startPnt || !endPnt || !center) return 0;
   const float q = arcAngle / 5.0f;
   if (!std::isfinite(q)) return 0;

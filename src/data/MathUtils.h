@@ -10,9 +10,18 @@
 // A point (x, y, z) and a vector (i, j, k) share one layout; the two names of each field are
 // the same float, so points and vectors pass to every function below alike.
 struct Point3D {
-  union { float x; float i; };
-  union { float y; float j; };
-  union { float z; float k; };
+  union {
+    float x;
+    float i;
+  };
+  union {
+    float y;
+    float j;
+  };
+  union {
+    float z;
+    float k;
+  };
 };
 using Vector3D = Point3D;
 static_assert(sizeof(Point3D) == 12, "Point3D must be three packed floats");
@@ -22,9 +31,9 @@ constexpr float D2R = 0.017453292f;
 constexpr float R2D = 57.29578f;
 
 // Colours: red, green, blue, alpha in 0..1.
-extern const float TRANS[4], WHITE[4], LTGRAY[4], GRAY[4], DKGRAY[4], BLACK[4], RED[4],
-    GREEN[4], BLUE[4], LTBLUE[4], YELLOW[4], LTYELLOW[4], LTRED[4], VIOLET[4], TEST1[4],
-    TEST2[4], GRASS[4], SAND[4], DIRT[4], SNOW[4], SILT[4];
+extern const float TRANS[4], WHITE[4], LTGRAY[4], GRAY[4], DKGRAY[4], BLACK[4], RED[4], GREEN[4],
+    BLUE[4], LTBLUE[4], YELLOW[4], LTYELLOW[4], LTRED[4], VIOLET[4], TEST1[4], TEST2[4], GRASS[4],
+    SAND[4], DIRT[4], SNOW[4], SILT[4];
 
 // Axes and the origin.
 extern const Vector3D XP, XN, YP, YN, ZP, ZN, OOO;
@@ -84,9 +93,8 @@ float PointVAngle(const Point3D* a, const Point3D* b);
 // Points of an arc, one per 5 degrees, angles measured from +y towards +x; z runs from
 // startPnt.z to endPnt.z. Writes at most outMax points. Returns the count of points (n + 1,
 // never more than outMax), or n + 1 <= 0 for a negative arc without writing.
-int PointsOnArc(Point3D* out, const Point3D* startPnt, const Point3D* endPnt,
-                const Point3D* center, float radius, float startAngle, float arcAngle,
-                int outMax);
+int PointsOnArc(Point3D* out, const Point3D* startPnt, const Point3D* endPnt, const Point3D* center,
+                float radius, float startAngle, float arcAngle, int outMax);
 
 // lo + (hi - lo) * u with u in [0, 1) from the standard generator.
 float RandFloat(float lo, float hi);

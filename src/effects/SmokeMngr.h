@@ -13,9 +13,9 @@
 #include "MathUtils.h"
 
 constexpr int SMOKE_TRAIL_CNT = 3;
-constexpr int SMOKE_PUFF_MAX = 60;                   // puffs in a trail's ring; ages 0..59
-constexpr int SMOKE_PUFF_POLYGON_CNT = 2 * 2 * 60;   // exhaust x working x age
-constexpr int SMOKE_RIM_VERTEX_CNT = 15;             // the last repeats the first
+constexpr int SMOKE_PUFF_MAX = 60;                  // puffs in a trail's ring; ages 0..59
+constexpr int SMOKE_PUFF_POLYGON_CNT = 2 * 2 * 60;  // exhaust x working x age
+constexpr int SMOKE_RIM_VERTEX_CNT = 15;            // the last repeats the first
 
 // Exhaust types of a trail.
 enum SmokeExhaust { SMOKE_NONE = -1, SMOKE_STEAM = 0, SMOKE_DIESEL = 1 };

@@ -32,10 +32,10 @@ uint32_t gSndSource[SND_SOURCE_CNT];
 float gSndSourceMaxGain[SND_SOURCE_CNT];
 
 const char* const gSndFileName[SND_BUFFER_CNT] = {
-    "WavData/Engine1_Loop.wav",    "WavData/Engine2_Loop.wav",       "WavData/WhistleShort.wav",
-    "WavData/WhistleLong.wav",     "WavData/TootShort.wav",          "WavData/TootLong.wav",
-    "WavData/TrainCars_Loop.wav",  "WavData/FlyingSound_Loop.wav",   "WavData/BellLoop.wav",
-    "WavData/Crash.wav",           "WavData/Turnout.wav"};
+    "WavData/Engine1_Loop.wav",   "WavData/Engine2_Loop.wav",     "WavData/WhistleShort.wav",
+    "WavData/WhistleLong.wav",    "WavData/TootShort.wav",        "WavData/TootLong.wav",
+    "WavData/TrainCars_Loop.wav", "WavData/FlyingSound_Loop.wav", "WavData/BellLoop.wav",
+    "WavData/Crash.wav",          "WavData/Turnout.wav"};
 
 static const ALfloat SourcePos[3] = {0.0f, 0.0f, 0.0f};
 static const ALfloat SourceVel[3] = {0.0f, 0.0f, 0.0f};
@@ -45,8 +45,8 @@ static const ALfloat ListenerOri[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};  //
 
 // How each source is set up at start-up.
 struct SoundSourceSetup {
-  int32_t setUp;        // 0: left alone
-  int32_t buffer;       // buffer number, -1 for none
+  int32_t setUp;   // 0: left alone
+  int32_t buffer;  // buffer number, -1 for none
   float pitch;
   float gain;
   int32_t looping;
@@ -54,16 +54,16 @@ struct SoundSourceSetup {
 };
 
 static const SoundSourceSetup gSndSourceSetup[SND_SOURCE_CNT] = {
-    {1, SND_BUF_DIESEL, 0.15f, 0.0f, 1, 1},      // engine of train 0
-    {1, SND_BUF_STEAM, 0.15f, 0.0f, 1, 1},       // engine of train 1
-    {1, SND_BUF_DIESEL, 0.15f, 0.0f, 1, 1},      // engine of train 2
-    {1, SND_BUF_TRAIN_CARS, 1.0f, 0.0f, 1, 1},   // rolling stock
-    {0, -1, 1.0f, 0.0f, 0, 0},                   // unused
-    {0, -1, 1.0f, 0.0f, 0, 0},                   // unused
-    {1, SND_BUF_WHISTLE_LONG, 1.0f, 0.0f, 0, 0}, // whistle and horn
-    {1, SND_BUF_FLYING, 1.0f, 0.5f, 1, 0},       // helicopter
-    {1, SND_BUF_BELL, 1.0f, 0.0f, 1, 1},         // bell
-    {1, -1, 1.0f, 1.0f, 0, 0},                   // one-shots
+    {1, SND_BUF_DIESEL, 0.15f, 0.0f, 1, 1},       // engine of train 0
+    {1, SND_BUF_STEAM, 0.15f, 0.0f, 1, 1},        // engine of train 1
+    {1, SND_BUF_DIESEL, 0.15f, 0.0f, 1, 1},       // engine of train 2
+    {1, SND_BUF_TRAIN_CARS, 1.0f, 0.0f, 1, 1},    // rolling stock
+    {0, -1, 1.0f, 0.0f, 0, 0},                    // unused
+    {0, -1, 1.0f, 0.0f, 0, 0},                    // unused
+    {1, SND_BUF_WHISTLE_LONG, 1.0f, 0.0f, 0, 0},  // whistle and horn
+    {1, SND_BUF_FLYING, 1.0f, 0.5f, 1, 0},        // helicopter
+    {1, SND_BUF_BELL, 1.0f, 0.0f, 1, 1},          // bell
+    {1, -1, 1.0f, 1.0f, 0, 0},                    // one-shots
 };
 
 static int gSndStarted = 0;
@@ -244,7 +244,8 @@ int SoundLoadWav(const char* libPath, int buffer, const char* name) {
 
 void SoundSetEngineLoopSpecs(int train, float p, float g) {
   if (!gSndStarted || !IsEngine(train)) return;
-  alSourcef(gSndSource[train], AL_PITCH, ClampValue(p * gTrainPitchMax, gTrainPitchMin, gTrainPitchMax));
+  alSourcef(gSndSource[train], AL_PITCH,
+            ClampValue(p * gTrainPitchMax, gTrainPitchMin, gTrainPitchMax));
   alSourcef(gSndSource[train], AL_GAIN, ClampValue(g, gSndGainMin, gSndGainMax));
 }
 

@@ -49,12 +49,12 @@ constexpr double kFlexStep = 2.5;
 // Margin around the track on the table (units).
 constexpr double kMargin = 200.0;
 
-static double gK = 30.79;           // units per inch
+static double gK = 30.79;  // units per inch
 static ImpOptions gOptions = {0};
-static int32_t gObjectKept[XTC_OBJECT_MAX];   // 1 kept, 0 hidden layer, -1 tiny
+static int32_t gObjectKept[XTC_OBJECT_MAX];  // 1 kept, 0 hidden layer, -1 tiny
 static int32_t gObjectTrackID[XTC_OBJECT_MAX];
-static int32_t gEndPartner[XTC_END_MAX];      // paired end, -1
-static int32_t gEndFree[XTC_END_MAX];         // 1: a free end of the layout
+static int32_t gEndPartner[XTC_END_MAX];        // paired end, -1
+static int32_t gEndFree[XTC_END_MAX];           // 1: a free end of the layout
 static int32_t gPieceEndRef[IMP_PIECE_MAX][2];  // attached object end, -1
 static double gFlexOrig[IMP_PIECE_MAX][2][2];   // a flex piece's end points as sampled
 static int32_t gSortIdx[IMP_PIECE_MAX * 2];
@@ -80,12 +80,12 @@ struct ScaleGauge {
 };
 
 static const ScaleGauge kScales[] = {
-    {"Z", 0.256},     {"N", 0.3543},    {"N(UK)", 0.3543}, {"N(JP)", 0.3543}, {"Nn3", 0.256},
-    {"TT", 0.472},    {"HO", 0.6496},   {"HOn3", 0.413},   {"HOn30", 0.3543}, {"HOm", 0.472},
-    {"OO", 0.6496},   {"EM", 0.7165},   {"P4", 0.7413},    {"S", 0.874},      {"Sn3", 0.563},
-    {"Sn2", 0.3543},  {"O", 1.25},      {"On30", 0.6496},  {"On3", 0.75},     {"On3.5", 0.875},
-    {"O(EU)", 1.25},  {"1", 1.77},      {"A", 1.77},       {"G", 1.77},       {"Fn3", 1.77},
-    {"Gn3", 1.77},    {"T", 0.126},     {"OO9", 0.3543},
+    {"Z", 0.256},    {"N", 0.3543},  {"N(UK)", 0.3543}, {"N(JP)", 0.3543}, {"Nn3", 0.256},
+    {"TT", 0.472},   {"HO", 0.6496}, {"HOn3", 0.413},   {"HOn30", 0.3543}, {"HOm", 0.472},
+    {"OO", 0.6496},  {"EM", 0.7165}, {"P4", 0.7413},    {"S", 0.874},      {"Sn3", 0.563},
+    {"Sn2", 0.3543}, {"O", 1.25},    {"On30", 0.6496},  {"On3", 0.75},     {"On3.5", 0.875},
+    {"O(EU)", 1.25}, {"1", 1.77},    {"A", 1.77},       {"G", 1.77},       {"Fn3", 1.77},
+    {"Gn3", 1.77},   {"T", 0.126},   {"OO9", 0.3543},
 };
 
 double XtcUnitsPerInch(const char* scale) {
@@ -98,8 +98,8 @@ double XtcUnitsPerInch(const char* scale) {
 
 const char* ImpSwitchKindName(int kind) {
   static const char* const kNames[IMP_KIND_CNT] = {
-      "bumper",      "sectional piece", "plain turnout", "curved turnout",
-      "wye",         "three-way",       "crossing",      "single slip",
+      "bumper",      "sectional piece", "plain turnout",      "curved turnout",
+      "wye",         "three-way",       "crossing",           "single slip",
       "double slip", "crossover",       "scissors crossover", "other part"};
   return kind >= 0 && kind < IMP_KIND_CNT ? kNames[kind] : "?";
 }
@@ -108,22 +108,14 @@ static const char* TurnoutTypeWord(int kind) {
   switch (kind) {
     case IMP_KIND_PLAIN:
     case IMP_KIND_CURVED:
-    case IMP_KIND_WYE:
-      return "TurnoutTypePlain";
-    case IMP_KIND_THREE_WAY:
-      return "TurnoutTypeTriple";
-    case IMP_KIND_DOUBLE_SLIP:
-      return "TurnoutTypeDoubleSlip";
-    case IMP_KIND_CROSSING:
-      return "TurnoutTypeCrossing";
-    case IMP_KIND_SINGLE_SLIP:
-      return "TurnoutTypeSingleSlip";
-    case IMP_KIND_CROSSOVER:
-      return "TurnoutTypeCrossover";
-    case IMP_KIND_SCISSORS:
-      return "TurnoutTypeScissors";
-    default:
-      return "TurnoutTypeOther";
+    case IMP_KIND_WYE: return "TurnoutTypePlain";
+    case IMP_KIND_THREE_WAY: return "TurnoutTypeTriple";
+    case IMP_KIND_DOUBLE_SLIP: return "TurnoutTypeDoubleSlip";
+    case IMP_KIND_CROSSING: return "TurnoutTypeCrossing";
+    case IMP_KIND_SINGLE_SLIP: return "TurnoutTypeSingleSlip";
+    case IMP_KIND_CROSSOVER: return "TurnoutTypeCrossover";
+    case IMP_KIND_SCISSORS: return "TurnoutTypeScissors";
+    default: return "TurnoutTypeOther";
   }
 }
 
@@ -136,7 +128,9 @@ static double Bearing(double dx, double dy) {
   return b;
 }
 
-static double Dist(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
+static double Dist(double ax, double ay, double bx, double by) {
+  return std::hypot(bx - ax, by - ay);
+}
 
 // Angle difference a - b in (-180, 180].
 static double AngleDiff(double a, double b) {
@@ -310,10 +304,8 @@ static void SampleOrient(double x, double y) {
 
 static double PieceLengthInches(const ImpPiece* p) {
   switch (p->kind) {
-    case IMP_STRAIGHT:
-      return Dist(p->p[0][0], p->p[0][1], p->p[1][0], p->p[1][1]);
-    case IMP_CURVE:
-      return std::fabs(p->r) * p->sweep * kD2R;
+    case IMP_STRAIGHT: return Dist(p->p[0][0], p->p[0][1], p->p[1][0], p->p[1][1]);
+    case IMP_CURVE: return std::fabs(p->r) * p->sweep * kD2R;
     default: {
       double len = 0.0;
       for (int i = 1; i < p->pointCnt; i++) {
@@ -535,7 +527,8 @@ static void AttachPartEnds(int o, int first, int last) {
   const XtcObject* ob = &gXtcObjectList[o];
   for (int p = first; p <= last; p++) {
     for (int e = 0; e < 2; e++) {
-      const int pe = PartEndNear(o, gImpPieceList[p].p[e][0], gImpPieceList[p].p[e][1], kPartEndSnap);
+      const int pe =
+          PartEndNear(o, gImpPieceList[p].p[e][0], gImpPieceList[p].p[e][1], kPartEndSnap);
       if (pe >= 0) gPieceEndRef[p][e] = ob->firstEnd + pe;
     }
   }
@@ -570,7 +563,8 @@ static int ObjectPieces(int o) {
       if (ob->endCnt < 2) return 1;
       const double a0 = std::fmod(e[0].bearing + 90.0 + 360.0, 360.0);
       double sweep = std::fmod(e[1].bearing - e[0].bearing + 180.0 + 720.0, 360.0);
-      if (std::fabs(e[0].bearing - 270.0) < 1e-6 && std::fabs(e[1].bearing - 90.0) < 1e-6) sweep = 360.0;
+      if (std::fabs(e[0].bearing - 270.0) < 1e-6 && std::fabs(e[1].bearing - 90.0) < 1e-6)
+        sweep = 360.0;
       if (ob->turns > 0.0 && ob->turns < 1000.0) sweep += 360.0 * std::floor(ob->turns);
       // A helix is split so that no piece sweeps more than 300 degrees.
       const int parts = sweep > 300.0 ? static_cast<int>(std::ceil(sweep / 300.0)) : 1;
@@ -590,7 +584,8 @@ static int ObjectPieces(int o) {
     }
     case XTC_JOINT:
       gSampleCnt = 0;
-      SampleEasement(ob->px, ob->py, ob->angle, ob->l0, ob->l1, ob->R, ob->L, ob->negate, ob->scurve);
+      SampleEasement(ob->px, ob->py, ob->angle, ob->l0, ob->l1, ob->R, ob->L, ob->negate,
+                     ob->scurve);
       if (!PolylinePieces(o)) return gImpPieceCnt < IMP_PIECE_MAX;
       break;
     case XTC_BEZIER:
@@ -623,7 +618,8 @@ static int ObjectPieces(int o) {
         const int mark = gSampleCnt;
         if (s->kind == XTC_SEG_BEZIER) {
           double c[4][2];
-          for (int k = 0; k < 4; k++) c[k][0] = s->p[bestFlip ? 3 - k : k][0], c[k][1] = s->p[bestFlip ? 3 - k : k][1];
+          for (int k = 0; k < 4; k++)
+            c[k][0] = s->p[bestFlip ? 3 - k : k][0], c[k][1] = s->p[bestFlip ? 3 - k : k][1];
           SampleBezier(c);
         } else {
           double se[2][2];
@@ -651,8 +647,10 @@ static int ObjectPieces(int o) {
         if (i != cur && Dist(e[i].x, e[i].y, ox, oy) < 0.3) AttachEnd(p, 1, ob->firstEnd + i);
       }
       gImpReport.turntables++;
-      ImpNote("turntable %d: fixed bridge from exit %d through the centre; %d other exits end at "
-              "the rim", ob->index, cur, ob->endCnt - 1 - (p >= 0 && gPieceEndRef[p][1] >= 0 ? 1 : 0));
+      ImpNote(
+          "turntable %d: fixed bridge from exit %d through the centre; %d other exits end at "
+          "the rim",
+          ob->index, cur, ob->endCnt - 1 - (p >= 0 && gPieceEndRef[p][1] >= 0 ? 1 : 0));
       break;
     }
     case XTC_TURNOUT: {
@@ -689,8 +687,7 @@ static int ObjectPieces(int o) {
       AttachPartEnds(o, before, gImpPieceCnt - 1);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return gImpPieceCnt < IMP_PIECE_MAX;
 }
@@ -702,12 +699,12 @@ static double ObjectLengthInches(int o) {
   const XtcObject* ob = &gXtcObjectList[o];
   const XtcEnd* e = &gXtcEndList[ob->firstEnd];
   switch (ob->type) {
-    case XTC_STRAIGHT:
-      return ob->endCnt >= 2 ? Dist(e[0].x, e[0].y, e[1].x, e[1].y) : 0.0;
+    case XTC_STRAIGHT: return ob->endCnt >= 2 ? Dist(e[0].x, e[0].y, e[1].x, e[1].y) : 0.0;
     case XTC_CURVE: {
       if (ob->endCnt < 2) return 0.0;
       double sweep = std::fmod(e[1].bearing - e[0].bearing + 180.0 + 720.0, 360.0);
-      if (std::fabs(e[0].bearing - 270.0) < 1e-6 && std::fabs(e[1].bearing - 90.0) < 1e-6) sweep = 360.0;
+      if (std::fabs(e[0].bearing - 270.0) < 1e-6 && std::fabs(e[1].bearing - 90.0) < 1e-6)
+        sweep = 360.0;
       return ob->radius * (sweep + 360.0 * (ob->turns > 0 ? ob->turns : 0.0)) * kD2R;
     }
     case XTC_JOINT:
@@ -724,8 +721,7 @@ static double ObjectLengthInches(int o) {
       }
       return 1e9;  // parts with other than two ends are never tiny
     }
-    default:
-      return 1e9;
+    default: return 1e9;
   }
 }
 
@@ -893,7 +889,8 @@ static int ShortenPiece(ImpPiece* p, int e, double d) {
       } else {
         int first = 0;
         while (n - first > 2) {
-          const double seg = Dist(pts[first][0], pts[first][1], pts[first + 1][0], pts[first + 1][1]);
+          const double seg =
+              Dist(pts[first][0], pts[first][1], pts[first + 1][0], pts[first + 1][1]);
           if (seg > left) {
             const double f = left / seg;
             pts[first][0] += (pts[first + 1][0] - pts[first][0]) * f;
@@ -1006,9 +1003,10 @@ static void ReportFoldBacks() {
       }
     }
     if (any && !opposed) {
-      ImpNote("WARNING: object %d and object %d are joined in the plan but their track doubles "
-              "back there; the network cannot join them",
-              gXtcObjectList[gXtcEndList[e].object].index, gXtcObjectList[gXtcEndList[f].object].index);
+      ImpNote(
+          "WARNING: object %d and object %d are joined in the plan but their track doubles "
+          "back there; the network cannot join them",
+          gXtcObjectList[gXtcEndList[e].object].index, gXtcObjectList[gXtcEndList[f].object].index);
     }
   }
 }
@@ -1237,7 +1235,8 @@ static void ToUnits() {
         take(pc->cx + pc->r * std::sin(b), pc->cy + pc->r * std::cos(b));
       }
     } else if (pc->kind == IMP_FLEX) {
-      for (int i = 0; i < pc->pointCnt; i++) take(gImpPointList[pc->firstPoint + i][0], gImpPointList[pc->firstPoint + i][1]);
+      for (int i = 0; i < pc->pointCnt; i++)
+        take(gImpPointList[pc->firstPoint + i][0], gImpPointList[pc->firstPoint + i][1]);
     }
   }
   if (lo[0] > hi[0]) lo[0] = lo[1] = hi[0] = hi[1] = 0.0;
@@ -1261,7 +1260,9 @@ static void ToUnits() {
       double run = 0.0;
       for (int i = 0; i < pc->pointCnt; i++) {
         double* q = gImpPointList[pc->firstPoint + i];
-        if (i > 0) run += Dist(q[0], q[1], gImpPointList[pc->firstPoint + i - 1][0], gImpPointList[pc->firstPoint + i - 1][1]);
+        if (i > 0)
+          run += Dist(q[0], q[1], gImpPointList[pc->firstPoint + i - 1][0],
+                      gImpPointList[pc->firstPoint + i - 1][1]);
         const double f = total > 0.0 ? run / total : 0.0;
         q[2] = pc->z[0] * (1.0 - f) + pc->z[1] * f;
       }
@@ -1282,7 +1283,8 @@ static void ToUnits() {
 // Trains
 
 static double ColourDist(uint32_t rgb, float r, float g, float b) {
-  const double cr = ((rgb >> 16) & 255) / 255.0, cg = ((rgb >> 8) & 255) / 255.0, cb = (rgb & 255) / 255.0;
+  const double cr = ((rgb >> 16) & 255) / 255.0, cg = ((rgb >> 8) & 255) / 255.0,
+               cb = (rgb & 255) / 255.0;
   return (cr - r) * (cr - r) + (cg - g) * (cg - g) + (cb - b) * (cb - b);
 }
 
@@ -1294,7 +1296,9 @@ struct NamedColour {
 static const char* NearestColour(uint32_t rgb, const NamedColour* list, int n) {
   int best = 0;
   for (int i = 1; i < n; i++) {
-    if (ColourDist(rgb, list[i].r, list[i].g, list[i].b) < ColourDist(rgb, list[best].r, list[best].g, list[best].b)) best = i;
+    if (ColourDist(rgb, list[i].r, list[i].g, list[i].b) <
+        ColourDist(rgb, list[best].r, list[best].g, list[best].b))
+      best = i;
   }
   return list[best].name;
 }
@@ -1304,7 +1308,8 @@ static void TitleWords(const char* title, char* out, size_t size) {
   size_t i = 0;
   for (; title[i] && i + 1 < size; i++) {
     const unsigned char c = static_cast<unsigned char>(title[i]);
-    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : (c >= 32 && c < 127 ? static_cast<char>(c) : ' ');
+    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a')
+                                    : (c >= 32 && c < 127 ? static_cast<char>(c) : ' ');
   }
   out[i] = '\0';
 }
@@ -1319,7 +1324,8 @@ static const char* CarTypeFor(const XtcCar* c, int* loco, int* steam) {
   static const NamedColour kSteam[] = {{"Engine1_Blue", 0.15f, 0.25f, 0.65f},
                                        {"Engine1_Red", 0.65f, 0.13f, 0.10f},
                                        {"Engine1_Yellow", 0.85f, 0.72f, 0.15f}};
-  static const NamedColour kDiesel[] = {{"Switcher1", 0.90f, 0.45f, 0.10f}, {"Switcher2", 0.15f, 0.45f, 0.20f}};
+  static const NamedColour kDiesel[] = {{"Switcher1", 0.90f, 0.45f, 0.10f},
+                                        {"Switcher2", 0.15f, 0.45f, 0.20f}};
   char words[XTC_TITLE_SIZE];
   TitleWords(c->title, words, sizeof(words));
   *loco = 0;
@@ -1330,12 +1336,11 @@ static const char* CarTypeFor(const XtcCar* c, int* loco, int* steam) {
       *steam = 1;
       return NearestColour(c->rgb, kSteam, 3);
     case 10101:
-    case 10301:
-      *loco = 1;
-      return NearestColour(c->rgb, kDiesel, 2);
+    case 10301: *loco = 1; return NearestColour(c->rgb, kDiesel, 2);
     case 30100:
       if (std::strstr(words, "caboose")) return "Caboose1";
-      if (std::strstr(words, "box") || std::strstr(words, "reefer") || std::strstr(words, "refrigerator")) {
+      if (std::strstr(words, "box") || std::strstr(words, "reefer") ||
+          std::strstr(words, "refrigerator")) {
         return NearestColour(c->rgb, kBoxCars, 4);
       }
       if (std::strstr(words, "lumber")) return "FlatCar1_Timber";
@@ -1343,10 +1348,8 @@ static const char* CarTypeFor(const XtcCar* c, int* loco, int* steam) {
       if (std::strstr(words, "stake")) return "FlatCar1_Stakes";
       if (std::strstr(words, "flat")) return "FlatCar1";
       return "FlatCar1_Crates";
-    case 50100:
-      return NearestColour(c->rgb, kBoxCars, 4);
-    default:
-      return "FlatCar1_Empty";
+    case 50100: return NearestColour(c->rgb, kBoxCars, 4);
+    default: return "FlatCar1_Empty";
   }
 }
 
@@ -1388,7 +1391,8 @@ static void TrainsFromCars() {
     for (int hops = 0; hops < gXtcCarCnt; hops++) {
       int next = -1;
       for (int k = 0; k < gXtcCarList[start].endCnt && k < 2; k++) {
-        const int r = gXtcCarList[start].coupledTo[k] ? CarRowByIndex(gXtcCarList[start].coupledTo[k]) : -1;
+        const int r =
+            gXtcCarList[start].coupledTo[k] ? CarRowByIndex(gXtcCarList[start].coupledTo[k]) : -1;
         if (r >= 0 && r != prev && r != start) next = r;
       }
       if (next < 0 || next == i) break;
@@ -1405,10 +1409,12 @@ static void TrainsFromCars() {
       chainOf[cur] = chainCnt;
       order[orderCnt++] = cur;
       ch->cnt++;
-      ch->hasLoco |= gXtcCarList[cur].type == 10101 || gXtcCarList[cur].type == 10201 || gXtcCarList[cur].type == 10301;
+      ch->hasLoco |= gXtcCarList[cur].type == 10101 || gXtcCarList[cur].type == 10201 ||
+                     gXtcCarList[cur].type == 10301;
       int next = -1;
       for (int k = 0; k < gXtcCarList[cur].endCnt && k < 2; k++) {
-        const int r = gXtcCarList[cur].coupledTo[k] ? CarRowByIndex(gXtcCarList[cur].coupledTo[k]) : -1;
+        const int r = gXtcCarList[cur].coupledTo[k] ? CarRowByIndex(gXtcCarList[cur].coupledTo[k])
+                                                    : -1;
         if (r >= 0 && r != prev && chainOf[r] < 0) next = r;
       }
       prev = cur;
@@ -1451,7 +1457,8 @@ static void TrainsFromCars() {
       std::snprintf(tr->cars[tr->carCnt++], IMP_CAR_NAME_SIZE, "%s", type);
       char words[XTC_TITLE_SIZE];
       TitleWords(c->title, words, sizeof(words));
-      ImpNote("car %d \"%s\" (type %d) -> %s, train %d", c->item, words, c->type, type, gImpTrainCnt);
+      ImpNote("car %d \"%s\" (type %d) -> %s, train %d", c->item, words, c->type, type,
+              gImpTrainCnt);
     }
     // Stands on the plain piece nearest its rearmost car, facing its front car.
     const XtcCar* rear = &gXtcCarList[cars[flip ? n - 1 : 0]];
@@ -1525,7 +1532,8 @@ static int CheckCapacities() {
   for (const Limit& l : limits) {
     if (l.count > l.max) {
       std::printf("ERROR: %s: more track than a layout holds: about %lld %s (at most %lld)\n",
-                  gXtcPlan.file, static_cast<long long>(l.count), l.what, static_cast<long long>(l.max));
+                  gXtcPlan.file, static_cast<long long>(l.count), l.what,
+                  static_cast<long long>(l.max));
       return 0;
     }
   }
@@ -1613,7 +1621,8 @@ int XtcConvertPlan(const ImpOptions* options) {
   static int32_t freeEnds[XTC_END_MAX];
   int freeCnt = 0;
   for (int e = 0; e < gXtcEndCnt; e++) {
-    if (gObjectKept[gXtcEndList[e].object] <= 0 || gEndPartner[e] >= 0 || !EndHasPieces(e)) continue;
+    if (gObjectKept[gXtcEndList[e].object] <= 0 || gEndPartner[e] >= 0 || !EndHasPieces(e))
+      continue;
     freeEnds[freeCnt++] = e;
   }
   auto endPoint = [&](int e, double* x, double* y) {
@@ -1641,8 +1650,8 @@ int XtcConvertPlan(const ImpOptions* options) {
       MoveEnd(f, 0.5 * (ex + fx), 0.5 * (ey + fy));
       gImpReport.nearMisses++;
       ImpNote("near miss joined: object %d and object %d, %.3f in apart",
-              gXtcObjectList[gXtcEndList[e].object].index, gXtcObjectList[gXtcEndList[f].object].index,
-              Dist(ex, ey, fx, fy));
+              gXtcObjectList[gXtcEndList[e].object].index,
+              gXtcObjectList[gXtcEndList[f].object].index, Dist(ex, ey, fx, fy));
       break;
     }
   }
@@ -1692,13 +1701,16 @@ int XtcConvertPlan(const ImpOptions* options) {
     ImpPiece* pc = &gImpPieceList[p];
     if (pc->kind == IMP_CURVE) FitCurve(pc);
     if (pc->kind == IMP_FLEX) FitFlex(pc);
-    if (pc->kind == IMP_STRAIGHT && Dist(pc->p[0][0], pc->p[0][1], pc->p[1][0], pc->p[1][1]) < 1e-6) pc->dropped = 1;
+    if (pc->kind == IMP_STRAIGHT && Dist(pc->p[0][0], pc->p[0][1], pc->p[1][0], pc->p[1][1]) < 1e-6)
+      pc->dropped = 1;
   }
-  if (gImpReport.chords > 0) ImpNote("%d arcs of less than 2.5 degrees written as chords", gImpReport.chords);
+  if (gImpReport.chords > 0)
+    ImpNote("%d arcs of less than 2.5 degrees written as chords", gImpReport.chords);
   IndexAttachments();
   ReportFoldBacks();
   if (!BuildNodes()) {
-    std::printf("ERROR: %s: more track ends than the importer holds (%d)\n", gXtcPlan.file, IMP_NODE_MAX);
+    std::printf("ERROR: %s: more track ends than the importer holds (%d)\n", gXtcPlan.file,
+                IMP_NODE_MAX);
     return 0;
   }
   DeriveHeights();
@@ -1723,7 +1735,8 @@ static int WriteEnds(FILE* f, const ImpPiece* p, int connects) {
                "<StartPosX>%.4f</StartPosX><StartPosY>%.4f</StartPosY><StartPosZ>%.4f</StartPosZ>"
                "<EndPosX>%.4f</EndPosX><EndPosY>%.4f</EndPosY><EndPosZ>%.4f</EndPosZ>",
                p->p[0][0], p->p[0][1], p->z[0], p->p[1][0], p->p[1][1], p->z[1]);
-  if (connects) std::fprintf(f, "<StartConnectsTo>0</StartConnectsTo><EndConnectsTo>0</EndConnectsTo>");
+  if (connects)
+    std::fprintf(f, "<StartConnectsTo>0</StartConnectsTo><EndConnectsTo>0</EndConnectsTo>");
   return 1;
 }
 
@@ -1805,8 +1818,9 @@ static int WriteSlif(const char* folder) {
   if (grid < 20.0) grid = 20.0;
   const int cols = static_cast<int>(std::ceil(gImpReport.width / grid)) + 1;
   const int rows = static_cast<int>(std::ceil(gImpReport.height / grid)) + 1;
-  std::fprintf(f, "<Terrain><GridSize>%.1f</GridSize><RowCount>%d</RowCount><ColumnCount>%d</ColumnCount>\n",
-               grid, rows, cols);
+  std::fprintf(
+      f, "<Terrain><GridSize>%.1f</GridSize><RowCount>%d</RowCount><ColumnCount>%d</ColumnCount>\n",
+      grid, rows, cols);
   for (int r = 0; r < rows; r++) {
     std::fprintf(f, "<Row>");
     for (int c = 0; c < cols; c++) std::fprintf(f, "<P>%.1f,%.1f,0</P>", c * grid, r * grid);
@@ -1860,7 +1874,9 @@ int XtcWriteLayout(const char* folder, const char* const* toggles, int toggleCnt
 
   FILE* f = OpenIn(folder, "Config/TrackMngr.xml");
   if (!f) return 0;
-  std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TrackConfig>\n  <TrackShape>Detailed</TrackShape>\n");
+  std::fprintf(
+      f,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TrackConfig>\n  <TrackShape>Detailed</TrackShape>\n");
   if (toggles && toggleCnt > 0) {
     std::fprintf(f, "  <ToggleSwitch>");
     for (int i = 0; i < toggleCnt; i++) std::fprintf(f, "<Label>%s</Label>", toggles[i]);
@@ -1871,10 +1887,11 @@ int XtcWriteLayout(const char* folder, const char* const* toggles, int toggleCnt
 
   f = OpenIn(folder, "Config/SceneryMngr.xml");
   if (!f) return 0;
-  std::fprintf(f,
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneryConfig>\n"
-               "  <Ground><Color>0.45,0.58,0.32,1.00</Color><TexPath>Textures/Ground/Texture1.raw</TexPath></Ground>\n"
-               "  <DispMode>SceneryTable</DispMode>\n</SceneryConfig>\n");
+  std::fprintf(
+      f,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneryConfig>\n"
+      "  <Ground><Color>0.45,0.58,0.32,1.00</Color><TexPath>Textures/Ground/Texture1.raw</TexPath></Ground>\n"
+      "  <DispMode>SceneryTable</DispMode>\n</SceneryConfig>\n");
   if (!CloseChecked(f, "Config/SceneryMngr.xml")) return 0;
 
   f = OpenIn(folder, "Config/TrainCarMngr.xml");
@@ -1882,10 +1899,11 @@ int XtcWriteLayout(const char* folder, const char* const* toggles, int toggleCnt
   std::fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TrainCarConfig>\n<TrainList>\n");
   for (int t = 0; t < gImpTrainCnt; t++) {
     const ImpTrain* tr = &gImpTrainList[t];
-    std::fprintf(f,
-                 "  <Train><TrackID>%d</TrackID><Active>1</Active><Speed>0</Speed><ExhaustType>%s</ExhaustType>\n"
-                 "    <CarList>",
-                 tr->trackID, tr->steam ? "Steam" : "Diesel");
+    std::fprintf(
+        f,
+        "  <Train><TrackID>%d</TrackID><Active>1</Active><Speed>0</Speed><ExhaustType>%s</ExhaustType>\n"
+        "    <CarList>",
+        tr->trackID, tr->steam ? "Steam" : "Diesel");
     for (int c = 0; c < tr->carCnt; c++) std::fprintf(f, "<Car>%s</Car>", tr->cars[c]);
     std::fprintf(f, "</CarList></Train>\n");
   }

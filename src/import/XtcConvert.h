@@ -48,26 +48,26 @@ enum ImpSwitchKind {
 };
 
 struct ImpPiece {
-  int32_t kind;       // ImpPieceKind
-  int32_t object;     // row in gXtcObjectList; -1 for a turntable's bridge
-  int32_t junction;   // 1: a component of its turnout's Junction; 0: plain track
-  int32_t trackID;    // Track or Junction ID written
-  double p[2][2];     // end 0 and end 1 (inches until converted, then units)
-  double z[2];        // heights of the ends (units)
-  double cx, cy, r;   // curve: centre and radius
-  double a0, sweep;   // curve: bearing of end 0 from the centre, clockwise sweep to end 1
+  int32_t kind;      // ImpPieceKind
+  int32_t object;    // row in gXtcObjectList; -1 for a turntable's bridge
+  int32_t junction;  // 1: a component of its turnout's Junction; 0: plain track
+  int32_t trackID;   // Track or Junction ID written
+  double p[2][2];    // end 0 and end 1 (inches until converted, then units)
+  double z[2];       // heights of the ends (units)
+  double cx, cy, r;  // curve: centre and radius
+  double a0, sweep;  // curve: bearing of end 0 from the centre, clockwise sweep to end 1
   int32_t firstPoint, pointCnt;  // flex: its points in gImpPointList (x, y, z)
-  int32_t node[2];    // rows in gImpNodeList
-  int32_t dropped;    // removed (tiny, degenerate)
+  int32_t node[2];               // rows in gImpNodeList
+  int32_t dropped;               // removed (tiny, degenerate)
 };
 
 struct ImpNode {
   double x, y;
-  double height;  // inches, derived
+  double height;    // inches, derived
   int32_t defined;  // a height the plan defines
   double defHeight;
-  int32_t degree;   // piece ends meeting here
-  int32_t group;    // connected group of track
+  int32_t degree;  // piece ends meeting here
+  int32_t group;   // connected group of track
 };
 
 struct ImpTrain {
@@ -85,20 +85,20 @@ struct ImpOptions {
 // What the conversion did, for the report.
 struct ImpReport {
   int32_t piecesWritten, junctionsWritten, tracksWritten;
-  int32_t joinedPairs;     // pairs of ends the plan joins, written at one point
-  int32_t freeEnds;        // free ends left
-  int32_t nearMisses;      // free ends of the plan joined
-  int32_t shortened;       // free ends shortened apart
-  int32_t tinyDropped;     // track objects dropped as tiny
-  int32_t chords;          // short arcs written as chords
-  int32_t flexPieces;      // easements, Bezier and Cornu pieces as flex track
+  int32_t joinedPairs;  // pairs of ends the plan joins, written at one point
+  int32_t freeEnds;     // free ends left
+  int32_t nearMisses;   // free ends of the plan joined
+  int32_t shortened;    // free ends shortened apart
+  int32_t tinyDropped;  // track objects dropped as tiny
+  int32_t chords;       // short arcs written as chords
+  int32_t flexPieces;   // easements, Bezier and Cornu pieces as flex track
   int32_t turntables;
-  int32_t hiddenObjects;   // track objects of hidden layers left out
+  int32_t hiddenObjects;  // track objects of hidden layers left out
   int32_t switchKinds[IMP_KIND_CNT];
   double unitsPerInch;
   double heightMin, heightMax;  // inches, before the lowest track is put at 0
   int32_t definedHeights;
-  double width, height;   // Dimension
+  double width, height;     // Dimension
   double offsetX, offsetY;  // units added to every plan coordinate after scaling
 };
 

@@ -43,8 +43,9 @@ constexpr int XTC_INDEX_SLOT_CNT = 1 << XTC_INDEX_SLOT_BITS;
 static_assert(XTC_INDEX_SLOT_CNT >= 3 * XTC_OBJECT_MAX, "the index table must stay sparse");
 static int32_t gXtcRowBySlot[XTC_INDEX_SLOT_CNT];
 
-static const char* const kXtcTypeNames[XTC_OBJECT_TYPE_CNT] = {
-    "STRAIGHT", "CURVE", "JOINT", "TURNOUT", "TURNTABLE", "BEZIER", "CORNU"};
+static const char* const kXtcTypeNames[XTC_OBJECT_TYPE_CNT] = {"STRAIGHT", "CURVE",     "JOINT",
+                                                               "TURNOUT",  "TURNTABLE", "BEZIER",
+                                                               "CORNU"};
 
 // Where the lines come from: a file, or bytes in memory.
 struct XtcSource {
@@ -54,8 +55,8 @@ struct XtcSource {
 };
 static XtcSource gSource;
 static char gLine[XTC_LINE_SIZE];
-static int gLineCut = 0;      // the line was longer than gLine: only its start is held
-static int gLinePending = 0;  // the line read last is handed out once more
+static int gLineCut = 0;           // the line was longer than gLine: only its start is held
+static int gLinePending = 0;       // the line read last is handed out once more
 static const char* gContext = "";  // the record being read, for messages
 
 // A position in gLine.
@@ -199,8 +200,8 @@ static int XtcFieldDouble(XtcCursor* c, const char* what, double* out) {
                     XtcShown(len), s);
   }
   if (!std::isfinite(v) || std::fabs(v) > XTC_ABSURD) {
-    return XtcError(gXtcPlan.lineCnt, "%s: %s %.*s is out of range", gContext, what,
-                    XtcShown(len), s);
+    return XtcError(gXtcPlan.lineCnt, "%s: %s %.*s is out of range", gContext, what, XtcShown(len),
+                    s);
   }
   *out = v;
   return 1;
@@ -219,8 +220,8 @@ static int XtcFieldInteger(XtcCursor* c, const char* what, long long lo, long lo
                     XtcShown(len), s);
   }
   if (v < lo || v > hi) {
-    return XtcError(gXtcPlan.lineCnt, "%s: %s %.*s is out of range", gContext, what,
-                    XtcShown(len), s);
+    return XtcError(gXtcPlan.lineCnt, "%s: %s %.*s is out of range", gContext, what, XtcShown(len),
+                    s);
   }
   *out = v;
   return 1;
@@ -632,8 +633,7 @@ static int XtcReadTrackBody(XtcObject* o, int row) {
     if (gLine[0] == '#' || !XtcNextField(&c, &w, &len)) continue;
     if (!XtcIsIndented()) {
       if (XtcIs(w, len, "END$SEGS")) break;
-      return XtcError(o->line, "%s %d has no END before line %d", name, o->index,
-                      gXtcPlan.lineCnt);
+      return XtcError(o->line, "%s %d has no END before line %d", name, o->index, gXtcPlan.lineCnt);
     }
     if (XtcIsBodyEnd(w, len)) break;
     if (XtcIsEndToken(w, len)) {
@@ -718,8 +718,7 @@ static int XtcReadTrackObject(int type, XtcCursor* c) {
       while (!XtcNextIsQuoted(&probe) && XtcNextField(&probe, &s, &len)) numbers++;
       if (numbers < 3) return XtcMissing("origin or angle");
       if (numbers > 4) {
-        return XtcError(o->line, "%s: %d fields before the title, not 3 or 4", gContext,
-                        numbers);
+        return XtcError(o->line, "%s: %d fields before the title, not 3 or 4", gContext, numbers);
       }
       if (!XtcFieldDouble(c, "ox", &o->ox) || !XtcFieldDouble(c, "oy", &o->oy) ||
           (numbers == 4 && !XtcSkipFields(c, 1, "z")) ||
@@ -798,8 +797,7 @@ static int XtcReadCar(XtcCursor* c) {
     if (gLine[0] == '#' || !XtcNextField(&b, &w, &len)) continue;
     if (!XtcIsIndented()) {
       if (XtcIs(w, len, "END$SEGS")) return 1;
-      return XtcError(car->line, "CAR %d has no END before line %d", car->item,
-                      gXtcPlan.lineCnt);
+      return XtcError(car->line, "CAR %d has no END before line %d", car->item, gXtcPlan.lineCnt);
     }
     if (XtcIsBodyEnd(w, len)) return 1;
     if (!XtcIsEndToken(w, len)) continue;
@@ -889,8 +887,8 @@ static int XtcReadTopLine(const char* w, int len, XtcCursor* c) {
   if (!keyword) return 0;
   if (XtcIs(w, len, "NOTE")) return gXtcPlan.version >= 12 || XtcSkipFreeText("NOTE", line);
   if (XtcIs(w, len, "TEXT") || XtcIs(w, len, "TABLEEDGE")) return 1;
-  const int required =
-      XtcIs(w, len, "DRAW") || XtcIs(w, len, "STRUCTURE") || XtcIs(w, len, "BZRLIN");
+  const int required = XtcIs(w, len, "DRAW") || XtcIs(w, len, "STRUCTURE") ||
+                       XtcIs(w, len, "BZRLIN");
   return XtcSkipBody(keyword, line, required);
 }
 
@@ -943,7 +941,8 @@ static void XtcCheckCouplings() {
         found = gXtcCarList[j].placed && gXtcCarList[j].index == other;
       }
       if (found) continue;
-      XtcWarning(car->line, "CAR %d is coupled to car %d, which the plan does not have; taken as free",
+      XtcWarning(car->line,
+                 "CAR %d is coupled to car %d, which the plan does not have; taken as free",
                  car->item, other);
       car->coupledTo[k] = 0;
     }

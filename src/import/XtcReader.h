@@ -63,22 +63,22 @@ struct XtcEnd {
 };
 
 struct XtcSegment {
-  int32_t object;  // the owner's row in gXtcObjectList
-  int32_t number;  // 1-based among all segment lines of its object (paths count these)
-  int32_t kind;    // XtcSegmentKind
-  uint32_t colour;  // packed RGB; white (16777215) track is hidden (a turntable's bridge)
-  double p[4][2];   // S: p[0], p[1]; J: origin p[0]; W: control points p[0] .. p[3]
-  double r;         // C: signed radius (r < 0: the segment runs from a0 + a1 back to a0)
-  double cx, cy;    // C: centre
-  double a0, a1;    // C: start bearing (placed) and sweep (> 0)
-  double angle;     // J: tangent bearing (placed)
+  int32_t object;       // the owner's row in gXtcObjectList
+  int32_t number;       // 1-based among all segment lines of its object (paths count these)
+  int32_t kind;         // XtcSegmentKind
+  uint32_t colour;      // packed RGB; white (16777215) track is hidden (a turntable's bridge)
+  double p[4][2];       // S: p[0], p[1]; J: origin p[0]; W: control points p[0] .. p[3]
+  double r;             // C: signed radius (r < 0: the segment runs from a0 + a1 back to a0)
+  double cx, cy;        // C: centre
+  double a0, a1;        // C: start bearing (placed) and sweep (> 0)
+  double angle;         // J: tangent bearing (placed)
   double l0, l1, R, L;  // J: parameter span and design constants
   int32_t flags;        // J: 1 negate, 2 flip, 4 S-curve
 };
 
 struct XtcObject {
-  int32_t type;     // XtcObjectType
-  int32_t index;    // the object's index in the file (T lines refer to it)
+  int32_t type;   // XtcObjectType
+  int32_t index;  // the object's index in the file (T lines refer to it)
   int32_t layer;
   int32_t visible;  // 0: hidden track (a tunnel); still real track
   int32_t line;     // line of its header
@@ -86,14 +86,14 @@ struct XtcObject {
   int32_t firstSegment, segmentCnt;  // its track segments in gXtcSegmentList
   int32_t segmentLines;              // every segment line of the body, track or not
   int32_t firstPath, pathCnt;
-  int32_t position;  // turnout: the current P line (from 0); turntable: the current end
+  int32_t position;       // turnout: the current P line (from 0); turntable: the current end
   double cx, cy, radius;  // curve and turntable: centre and radius
   double turns;           // curve: helix turns (0: a plain arc)
   // Joint (easement): as its header writes it.
   double px, py, angle, l0, l1, R, L;
   int32_t flip, negate, scurve;
-  double ox, oy, placeAngle;  // turnout: placement origin and rotation
-  double bz[4][2];            // Bezier: control points p0, c1, c2, p3
+  double ox, oy, placeAngle;   // turnout: placement origin and rotation
+  double bz[4][2];             // Bezier: control points p0, c1, c2, p3
   char title[XTC_TITLE_SIZE];  // turnout: manufacturer TAB description TAB part number
   char scale[XTC_SCALE_SIZE];
 };
@@ -105,14 +105,14 @@ struct XtcPath {
 };
 
 struct XtcCar {
-  int32_t item;     // inventory number
+  int32_t item;                // inventory number
   char title[XTC_TITLE_SIZE];  // manufacturer TAB description TAB part number
   char scale[XTC_SCALE_SIZE];
   int32_t options;  // 0x100 notes follow, 0x200 placed on the layout
   int32_t type;     // 10101 diesel, 10201 steam, 10301 electric, 30100 freight, 50100 passenger...
   double length, width, truckCentres, coupledLength;
   uint32_t rgb;
-  int32_t placed;   // options & 0x200
+  int32_t placed;        // options & 0x200
   int32_t index, layer;  // placed cars: object index and layer
   double x, y, angle;    // placed cars: position and heading
   int32_t endCnt;        // placed cars: coupling ends read (up to 2)

@@ -24,7 +24,8 @@ float gAngle = 0.0f, gDistIn = 1000.0f, gDistOut = 1000.0f;
 uint32_t gModelVT = 1;
 
 static const char* const kSetFolders[MODEL_SET_CNT] = {"/Models/", "/Models/Set-1/",
-                                                       "/Models/Dynamic-x1/", "/Models/Dynamic-x2/"};
+                                                       "/Models/Dynamic-x1/",
+                                                       "/Models/Dynamic-x2/"};
 
 void ModelMngrInit(uint32_t table) {
   for (int s = 0; s < MODEL_SET_CNT; s++) {
@@ -50,13 +51,13 @@ void ModelLoadSetFromDir(const char* folder, int set) {
     }
     InitFileFeeder(f);
     InitXMLScanner(0);
-    const int ok = ParsePolygonGeometry(gModelVT, gModelSets[set], &gModelSetCnt[set],
-                                        MODEL_SET_ENTRY_MAX, i);
+    const int ok =
+        ParsePolygonGeometry(gModelVT, gModelSets[set], &gModelSetCnt[set], MODEL_SET_ENTRY_MAX, i);
     std::fclose(f);
     InitFileFeeder(nullptr);
     if (!ok && gModelSetCnt[set] >= MODEL_SET_ENTRY_MAX) {
-      std::printf("WARNING: ModelLoadSetFromDir() the models of '%s' stop at %d entries.\n",
-                  folder, MODEL_SET_ENTRY_MAX);
+      std::printf("WARNING: ModelLoadSetFromDir() the models of '%s' stop at %d entries.\n", folder,
+                  MODEL_SET_ENTRY_MAX);
       return;
     }
   }

@@ -147,9 +147,10 @@ static int ParsePolygonList(uint32_t table, ModelEntry* entries, int* count, int
     return 0;
   }
   if (*count >= maxEntries) {
-    std::printf("WARNING: ParsePolygonGeometry() model entries full (%d); the rest of the file "
-                "is not read.\n",
-                maxEntries);
+    std::printf(
+        "WARNING: ParsePolygonGeometry() model entries full (%d); the rest of the file "
+        "is not read.\n",
+        maxEntries);
     return 0;
   }
   const int32_t group = PolyGroupBegin(table);

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct ModelEntry {
-  int32_t group;  // polygon group id in the vertex table
-  int32_t file;   // the caller's file number
-  float xTran, yTran, zTran;  // object translation
-  float xAng, yAng, zAng;     // object angles, degrees
-  float scale;                // object scale, uniform
+  int32_t group;                    // polygon group id in the vertex table
+  int32_t file;                     // the caller's file number
+  float xTran, yTran, zTran;        // object translation
+  float xAng, yAng, zAng;           // object angles, degrees
+  float scale;                      // object scale, uniform
   float gxTran, gyTran, gzTran;     // group translation
   float gxAng, gyAng, gzAng;        // group angles, degrees
   float gxScale, gyScale, gzScale;  // group scale

@@ -17,11 +17,11 @@
 enum ProfileNormal { NRM_UP, NRM_DOWN, NRM_NEG_C, NRM_POS_C };
 
 struct ProfilePoint {
-  float fw;     // lateral offset f * W
-  float h;      // height above the end point
-  int normal;   // ProfileNormal
+  float fw;    // lateral offset f * W
+  float h;     // height above the end point
+  int normal;  // ProfileNormal
   const float* clr;
-  float t;      // texture coordinate across the track
+  float t;  // texture coordinate across the track
 };
 
 // Lateral offset f * W: the factors 1.3, 0.98 and 0.9 multiply in double precision.
@@ -66,12 +66,9 @@ void NewPolygonTrackSegmentSimple(uint32_t table, uint32_t tid, const Point3D* s
   (void)S;
   if (!start || !end || !crossStart || !crossEnd) return;
   const ProfilePoint profile[7] = {
-      {Times(-1.3, W), E, NRM_DOWN, DKGRAY, 1.3f},
-      {-0.54f * W, R, NRM_UP, WHITE, 0.77f},
-      {0.0f * W, Times(0.9, R), NRM_UP, WHITE, 0.5f},
-      {0.54f * W, R, NRM_UP, WHITE, 0.77f},
-      {Times(1.3, W), E, NRM_UP, DKGRAY, 1.3f},
-      {0.0f * W, -3.0f * R, NRM_DOWN, GRAY, 0.5f},
+      {Times(-1.3, W), E, NRM_DOWN, DKGRAY, 1.3f},    {-0.54f * W, R, NRM_UP, WHITE, 0.77f},
+      {0.0f * W, Times(0.9, R), NRM_UP, WHITE, 0.5f}, {0.54f * W, R, NRM_UP, WHITE, 0.77f},
+      {Times(1.3, W), E, NRM_UP, DKGRAY, 1.3f},       {0.0f * W, -3.0f * R, NRM_DOWN, GRAY, 0.5f},
       {Times(-1.3, W), E, NRM_DOWN, DKGRAY, 1.3f},
   };
   BuildTrackSegment(table, tid, start, end, crossStart, crossEnd, L, profile, 7);
@@ -84,24 +81,15 @@ void NewPolygonTrackSegmentDetailed(uint32_t table, uint32_t tid, const Point3D*
   if (!start || !end || !crossStart || !crossEnd) return;
   const float tie = Times(0.98, T);
   const ProfilePoint profile[18] = {
-      {Times(-1.3, W), E, NRM_DOWN, DKGRAY, 1.3f},
-      {-1.0f * W, S, NRM_NEG_C, DKGRAY, 1.0f},
-      {-0.73f * W, tie, NRM_UP, WHITE, 0.865f},
-      {-0.54f * W, T, NRM_NEG_C, LTGRAY, 0.77f},
-      {-0.54f * W, R, NRM_UP, GRAY, 0.77f},
-      {-0.5f * W, R, NRM_UP, WHITE, 0.75f},
-      {-0.46f * W, R, NRM_UP, GRAY, 0.73f},
-      {-0.46f * W, T, NRM_POS_C, LTGRAY, 0.73f},
-      {0.0f * W, tie, NRM_UP, WHITE, 0.5f},
-      {0.46f * W, T, NRM_NEG_C, LTGRAY, 0.73f},
-      {0.46f * W, R, NRM_UP, GRAY, 0.73f},
-      {0.5f * W, R, NRM_UP, WHITE, 0.75f},
-      {0.54f * W, R, NRM_UP, GRAY, 0.77f},
-      {0.54f * W, T, NRM_POS_C, LTGRAY, 0.77f},
-      {0.73f * W, tie, NRM_UP, WHITE, 0.865f},
-      {1.0f * W, S, NRM_POS_C, DKGRAY, 1.0f},
-      {Times(1.3, W), E, NRM_DOWN, DKGRAY, 1.3f},
-      {Times(-1.3, W), E, NRM_DOWN, DKGRAY, 1.3f},
+      {Times(-1.3, W), E, NRM_DOWN, DKGRAY, 1.3f}, {-1.0f * W, S, NRM_NEG_C, DKGRAY, 1.0f},
+      {-0.73f * W, tie, NRM_UP, WHITE, 0.865f},    {-0.54f * W, T, NRM_NEG_C, LTGRAY, 0.77f},
+      {-0.54f * W, R, NRM_UP, GRAY, 0.77f},        {-0.5f * W, R, NRM_UP, WHITE, 0.75f},
+      {-0.46f * W, R, NRM_UP, GRAY, 0.73f},        {-0.46f * W, T, NRM_POS_C, LTGRAY, 0.73f},
+      {0.0f * W, tie, NRM_UP, WHITE, 0.5f},        {0.46f * W, T, NRM_NEG_C, LTGRAY, 0.73f},
+      {0.46f * W, R, NRM_UP, GRAY, 0.73f},         {0.5f * W, R, NRM_UP, WHITE, 0.75f},
+      {0.54f * W, R, NRM_UP, GRAY, 0.77f},         {0.54f * W, T, NRM_POS_C, LTGRAY, 0.77f},
+      {0.73f * W, tie, NRM_UP, WHITE, 0.865f},     {1.0f * W, S, NRM_POS_C, DKGRAY, 1.0f},
+      {Times(1.3, W), E, NRM_DOWN, DKGRAY, 1.3f},  {Times(-1.3, W), E, NRM_DOWN, DKGRAY, 1.3f},
   };
   BuildTrackSegment(table, tid, start, end, crossStart, crossEnd, L, profile, 18);
 }
@@ -186,29 +174,28 @@ int32_t NewPolygonHex(uint32_t table, const Point3D* p0, const Point3D* p1, cons
 // ---------------------------------------------------------------------------------------------
 // Solids
 
-int32_t NewPolyGroupHexBlock(uint32_t table, uint32_t tidEnds, uint32_t tidSides,
-                             uint32_t tidTop, const float* clrEnds, const float* clrSides,
-                             const float* clrTop, float x0, float x1, float y0, float y1,
-                             float base, float eave, float bottom, float ridge) {
+int32_t NewPolyGroupHexBlock(uint32_t table, uint32_t tidEnds, uint32_t tidSides, uint32_t tidTop,
+                             const float* clrEnds, const float* clrSides, const float* clrTop,
+                             float x0, float x1, float y0, float y1, float base, float eave,
+                             float bottom, float ridge) {
   const float ym = (y0 + y1) / 2.0f;
   const Point3D p[12] = {
-      {x0, y0, base}, {x0, y1, base}, {x0, y0, eave}, {x0, y1, eave},
-      {x0, ym, bottom}, {x0, ym, ridge},
-      {x1, y0, base}, {x1, y1, base}, {x1, y0, eave}, {x1, y1, eave},
-      {x1, ym, bottom}, {x1, ym, ridge},
+      {x0, y0, base},   {x0, y1, base},  {x0, y0, eave},   {x0, y1, eave},
+      {x0, ym, bottom}, {x0, ym, ridge}, {x1, y0, base},   {x1, y1, base},
+      {x1, y0, eave},   {x1, y1, eave},  {x1, ym, bottom}, {x1, ym, ridge},
   };
   // Corner names: a/b at x0/x1; 0 y0-base, 1 y1-base, 2 y0-eave, 3 y1-eave, 4 bottom, 5 ridge.
   const Point3D *a0 = &p[0], *a1 = &p[1], *a2 = &p[2], *a3 = &p[3], *a4 = &p[4], *a5 = &p[5];
   const Point3D *b0 = &p[6], *b1 = &p[7], *b2 = &p[8], *b3 = &p[9], *b4 = &p[10], *b5 = &p[11];
   const int32_t group = PolyGroupBegin(table);
-  NewPolygonQuad(table, b3, a3, b5, a5, tidTop, clrTop, 1.0f, 1.0f);     // roof, y1 half
-  NewPolygonQuad(table, a2, b2, a5, b5, tidTop, clrTop, 1.0f, 1.0f);     // roof, y0 half
-  NewPolygonQuad(table, b1, a1, b3, a3, tidSides, clrSides, 1.0f, 1.0f); // side at y1
-  NewPolygonQuad(table, a0, b0, a2, b2, tidSides, clrSides, 1.0f, 1.0f); // side at y0
-  NewPolygonQuad(table, a1, b1, a4, b4, tidTop, clrTop, 1.0f, 1.0f);     // floor, y1 half
-  NewPolygonQuad(table, b0, a0, b4, a4, tidTop, clrTop, 1.0f, 1.0f);     // floor, y0 half
-  NewPolygonHex(table, b0, b1, b2, b3, b4, b5, tidEnds, clrEnds);        // end at x1
-  NewPolygonHex(table, a1, a0, a3, a2, a4, a5, tidEnds, clrEnds);        // end at x0
+  NewPolygonQuad(table, b3, a3, b5, a5, tidTop, clrTop, 1.0f, 1.0f);      // roof, y1 half
+  NewPolygonQuad(table, a2, b2, a5, b5, tidTop, clrTop, 1.0f, 1.0f);      // roof, y0 half
+  NewPolygonQuad(table, b1, a1, b3, a3, tidSides, clrSides, 1.0f, 1.0f);  // side at y1
+  NewPolygonQuad(table, a0, b0, a2, b2, tidSides, clrSides, 1.0f, 1.0f);  // side at y0
+  NewPolygonQuad(table, a1, b1, a4, b4, tidTop, clrTop, 1.0f, 1.0f);      // floor, y1 half
+  NewPolygonQuad(table, b0, a0, b4, a4, tidTop, clrTop, 1.0f, 1.0f);      // floor, y0 half
+  NewPolygonHex(table, b0, b1, b2, b3, b4, b5, tidEnds, clrEnds);         // end at x1
+  NewPolygonHex(table, a1, a0, a3, a2, a4, a5, tidEnds, clrEnds);         // end at x0
   PolyGroupEnd(table);
   return group;
 }
@@ -271,8 +258,8 @@ static void TubeEnd(uint32_t table, uint32_t tid, float inner, float outer, floa
 }
 
 int32_t NewPolyGroupTube(uint32_t table, uint32_t tidEnds, uint32_t tidSides, const float* clr,
-                         float inner0, float inner1, float outer0, float outer1, float z0,
-                         float z1, float s, float t) {
+                         float inner0, float inner1, float outer0, float outer1, float z0, float z1,
+                         float s, float t) {
   const int32_t group = PolyGroupBegin(table);
   VertexClr(clr);
   const float slope = outer0 - outer1;
@@ -303,9 +290,9 @@ static void RodCap(uint32_t table, uint32_t tid, float r, float z, float tip, fl
   PolygonEnd(table);
 }
 
-int32_t NewPolyGroupRod(uint32_t table, uint32_t tidCaps, uint32_t tidSide,
-                        const float* clrCaps, const float* clrSide, float r0, float r1, float z0,
-                        float z1, float tip0, float tip1, float s, float t) {
+int32_t NewPolyGroupRod(uint32_t table, uint32_t tidCaps, uint32_t tidSide, const float* clrCaps,
+                        const float* clrSide, float r0, float r1, float z0, float z1, float tip0,
+                        float tip1, float s, float t) {
   const int32_t group = PolyGroupBegin(table);
   VertexClr(clrSide);
   PolygonBegin(table, tidSide, GL_TRIANGLE_STRIP, 0);

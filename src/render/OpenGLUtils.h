@@ -36,17 +36,17 @@ int32_t NewPolygonHex(uint32_t table, const Point3D* p0, const Point3D* p1, cons
                       const Point3D* p3, const Point3D* p4, const Point3D* p5, uint32_t tid,
                       const float* clr);
 // A prism along x with a hexagonal cross-section (box, roof ridge, floor dip); returns a group.
-int32_t NewPolyGroupHexBlock(uint32_t table, uint32_t tidEnds, uint32_t tidSides,
-                             uint32_t tidTop, const float* clrEnds, const float* clrSides,
-                             const float* clrTop, float x0, float x1, float y0, float y1,
-                             float base, float eave, float bottom, float ridge);
+int32_t NewPolyGroupHexBlock(uint32_t table, uint32_t tidEnds, uint32_t tidSides, uint32_t tidTop,
+                             const float* clrEnds, const float* clrSides, const float* clrTop,
+                             float x0, float x1, float y0, float y1, float base, float eave,
+                             float bottom, float ridge);
 // A hollow tube along z; returns a group of its four strips.
 int32_t NewPolyGroupTube(uint32_t table, uint32_t tidEnds, uint32_t tidSides, const float* clr,
-                         float inner0, float inner1, float outer0, float outer1, float z0,
-                         float z1, float s, float t);
+                         float inner0, float inner1, float outer0, float outer1, float z0, float z1,
+                         float s, float t);
 // A solid rod along z with pointed or flat caps; returns a group of side and two caps.
-int32_t NewPolyGroupRod(uint32_t table, uint32_t tidCaps, uint32_t tidSide,
-                        const float* clrCaps, const float* clrSide, float r0, float r1, float z0,
-                        float z1, float tip0, float tip1, float s, float t);
+int32_t NewPolyGroupRod(uint32_t table, uint32_t tidCaps, uint32_t tidSide, const float* clrCaps,
+                        const float* clrSide, float r0, float r1, float z0, float z1, float tip0,
+                        float tip1, float s, float t);
 // Draws text with a GLUT bitmap font at a point.
 void DrawStrAtPoint(const char* text, const Point3D* point, void* font);

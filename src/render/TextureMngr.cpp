@@ -26,13 +26,13 @@ void TextureMngrInit() {
 static int RawSizeIsValid(int w, int h, size_t pixelBytes, size_t pixelsSize, const char* name) {
   if (w <= 0 || h <= 0 || w > TEXTURE_DIM_MAX || h > TEXTURE_DIM_MAX ||
       static_cast<size_t>(w) * static_cast<size_t>(h) * 3 > pixelsSize) {
-    std::printf("WARNING: texture '%s' is %d x %d, outside 1 x 1 to 512 x 512; not loaded\n",
-                name, w, h);
+    std::printf("WARNING: texture '%s' is %d x %d, outside 1 x 1 to 512 x 512; not loaded\n", name,
+                w, h);
     return 0;
   }
   if (pixelBytes < static_cast<size_t>(w) * static_cast<size_t>(h) * 3) {
-    std::printf("WARNING: texture '%s' is shorter than its declared %d x %d; not loaded\n", name,
-                w, h);
+    std::printf("WARNING: texture '%s' is shorter than its declared %d x %d; not loaded\n", name, w,
+                h);
     return 0;
   }
   return 1;
@@ -98,8 +98,8 @@ uint32_t TextureLoadFromFile(const char* base, const char* relPath, int repeat, 
 void TextureLoadAllFromFolder(const char* folder) {
   if (!folder) return;
   const int first = gTextureFileCnt;
-  gTextureFileCnt = GetFileDefTree(gTexFile, gTextureFileCnt, TEXTURE_MAX, GetLibPath(), folder,
-                                   "raw");
+  gTextureFileCnt =
+      GetFileDefTree(gTexFile, gTextureFileCnt, TEXTURE_MAX, GetLibPath(), folder, "raw");
   for (int i = first; i < gTextureFileCnt; i++) {
     gTexID[i] = TextureLoadFromFile(GetLibPath(), gTexFile[i].relPath, 1, GL_DECAL);
   }

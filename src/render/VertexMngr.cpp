@@ -50,9 +50,8 @@ static PolygonGroup gPolygonGroupList03[2000];
 static PolygonGroup gPolygonGroupList04[2000];
 static PolygonGroup gPolygonGroupList05[2000];
 
-static Vertex* const gVertexLists[VERTEX_TABLE_CNT] = {gVertexList00, gVertexList01,
-                                                       gVertexList02, gVertexList03,
-                                                       gVertexList04, gVertexList05};
+static Vertex* const gVertexLists[VERTEX_TABLE_CNT] = {gVertexList00, gVertexList01, gVertexList02,
+                                                       gVertexList03, gVertexList04, gVertexList05};
 static uint32_t* const gElementLists[VERTEX_TABLE_CNT] = {gElementList00, gElementList01,
                                                           gElementList02, gElementList03,
                                                           gElementList04, gElementList05};
@@ -89,9 +88,9 @@ static PolygonBox gBlockBoxes02[10000 / kBlock + 1];
 static PolygonBox gBlockBoxes03[10000 / kBlock + 1];
 static PolygonBox gBlockBoxes04[10000 / kBlock + 1];
 static PolygonBox gBlockBoxes05[10000 / kBlock + 1];
-static PolygonBox* const gPolygonBoxes[VERTEX_TABLE_CNT] = {
-    gPolygonBoxes00, gPolygonBoxes01, gPolygonBoxes02,
-    gPolygonBoxes03, gPolygonBoxes04, gPolygonBoxes05};
+static PolygonBox* const gPolygonBoxes[VERTEX_TABLE_CNT] = {gPolygonBoxes00, gPolygonBoxes01,
+                                                            gPolygonBoxes02, gPolygonBoxes03,
+                                                            gPolygonBoxes04, gPolygonBoxes05};
 static PolygonBox* const gBlockBoxes[VERTEX_TABLE_CNT] = {gBlockBoxes00, gBlockBoxes01,
                                                           gBlockBoxes02, gBlockBoxes03,
                                                           gBlockBoxes04, gBlockBoxes05};
@@ -524,7 +523,8 @@ static uint8_t ShadedByte(float component, float nrmK, int shade) {
 static float SpeckleFactor(const Vector3D* n) {
   const float ai = std::fabs(n->i);
   const float aj = std::fabs(n->j);
-  if (ai < 0.04f && aj < 0.04f) return 0.6f + 0.4f * static_cast<float>(std::rand()) / 2147483647.0f;
+  if (ai < 0.04f && aj < 0.04f)
+    return 0.6f + 0.4f * static_cast<float>(std::rand()) / 2147483647.0f;
   if (ai < 0.1f && aj < 0.1f) return 0.8f + 0.2f * static_cast<float>(std::rand()) / 2147483647.0f;
   return 1.0f;
 }
@@ -536,14 +536,16 @@ void PolygonSetColor(uint32_t table, int32_t pid, const float* clr, int shade) {
   SharingDrop(table);  // vertices change their bytes
   if (!p->indexed) {
     const uint32_t last = p->firstVertex + p->vertexCnt;
-    for (uint32_t v = p->firstVertex; v < last && v < static_cast<uint32_t>(gVertexCnt[table]); v++) {
+    for (uint32_t v = p->firstVertex; v < last && v < static_cast<uint32_t>(gVertexCnt[table]);
+         v++) {
       for (int c = 0; c < 3; c++) list[v].clr[c] = ShadedByte(clr[c], list[v].nrm.k, shade);
     }
     return;
   }
   const uint32_t* elements = gElementLists[table];
   const uint32_t last = p->firstElement + p->elementCnt;
-  for (uint32_t e = p->firstElement; e < last && e < static_cast<uint32_t>(gElementCnt[table]); e++) {
+  for (uint32_t e = p->firstElement; e < last && e < static_cast<uint32_t>(gElementCnt[table]);
+       e++) {
     const uint32_t v = elements[e];
     if (v >= static_cast<uint32_t>(gVertexCnt[table])) continue;
     const float factor = SpeckleFactor(&list[v].nrm);
@@ -701,8 +703,8 @@ static int BoxTest(const Frustum& f, const PolygonBox& b) {
     const double ny = pl[1] >= 0 ? b.min[1] : b.max[1];
     const double nz = pl[2] >= 0 ? b.min[2] : b.max[2];
     const double far = pl[0] * px + pl[1] * py + pl[2] * pz + pl[3];
-    const double scale = std::fabs(pl[0] * px) + std::fabs(pl[1] * py) + std::fabs(pl[2] * pz) +
-                         std::fabs(pl[3]);
+    const double scale =
+        std::fabs(pl[0] * px) + std::fabs(pl[1] * py) + std::fabs(pl[2] * pz) + std::fabs(pl[3]);
     const double margin = 1e-5 * scale + 1e-9;
     if (far < -margin) return BOX_OUTSIDE;
     const double near = pl[0] * nx + pl[1] * ny + pl[2] * nz + pl[3];

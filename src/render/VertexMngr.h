@@ -16,13 +16,11 @@ constexpr uint32_t VERTEX_TABLE_CNT = 6;
 constexpr uint32_t ELEMENT_TYPE = 0x1405;  // GL_UNSIGNED_INT
 
 constexpr int32_t VERTEX_CAPACITY[VERTEX_TABLE_CNT] = {2000000, 200000, 200000,
-                                                      400000,  200000, 400000};
+                                                       400000,  200000, 400000};
 constexpr int32_t ELEMENT_CAPACITY[VERTEX_TABLE_CNT] = {2000000, 200000, 200000,
-                                                       400000,  400000, 200000};
-constexpr int32_t POLYGON_CAPACITY[VERTEX_TABLE_CNT] = {100000, 10000, 10000,
-                                                       10000,  10000, 10000};
-constexpr int32_t POLYGON_GROUP_CAPACITY[VERTEX_TABLE_CNT] = {2000, 2000, 2000,
-                                                             2000, 2000, 2000};
+                                                        400000,  400000, 200000};
+constexpr int32_t POLYGON_CAPACITY[VERTEX_TABLE_CNT] = {100000, 10000, 10000, 10000, 10000, 10000};
+constexpr int32_t POLYGON_GROUP_CAPACITY[VERTEX_TABLE_CNT] = {2000, 2000, 2000, 2000, 2000, 2000};
 
 struct Vertex {
   Point3D pnt;     // position, z up

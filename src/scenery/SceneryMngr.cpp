@@ -33,11 +33,11 @@ uint32_t gGridVT1 = 3, gGridVT2 = 4, gMiscVT = 5;
 int32_t gTerrainGroupID1 = -1, gTerrainGroupID2 = -1;
 
 const char* const gGroundTextureList[GROUND_TEXTURE_CNT] = {
-    "Textures/Ground/Texture1.raw", "Textures/Ground/Texture2.raw",
-    "Textures/Ground/Texture3.raw", "Textures/Ground/Texture4.raw",
-    "Textures/Ground/Texture5.raw"};
-const char* const gWaterTextureList[WATER_TEXTURE_CNT] = {
-    "Textures/Water/water1.raw", "Textures/Water/water2.raw", "Textures/Water/water3.raw"};
+    "Textures/Ground/Texture1.raw", "Textures/Ground/Texture2.raw", "Textures/Ground/Texture3.raw",
+    "Textures/Ground/Texture4.raw", "Textures/Ground/Texture5.raw"};
+const char* const gWaterTextureList[WATER_TEXTURE_CNT] = {"Textures/Water/water1.raw",
+                                                          "Textures/Water/water2.raw",
+                                                          "Textures/Water/water3.raw"};
 
 static const char* const gBillboardTextureList[BILLBOARD_CNT] = {
     "Textures/Billboard/Billboard1.raw", "Textures/Billboard/Billboard2.raw",
@@ -52,7 +52,8 @@ constexpr int SCENERY_WORD_SIZE = 128;
 // Initialisation
 
 void InitSceneryMngr(uint32_t vt1, uint32_t vt2, uint32_t vtMisc) {
-  std::memset(zValList, 0, sizeof(int16_t) * static_cast<size_t>(gRowCnt) * static_cast<size_t>(gColCnt));
+  std::memset(zValList, 0,
+              sizeof(int16_t) * static_cast<size_t>(gRowCnt) * static_cast<size_t>(gColCnt));
   gRowCnt = 0;
   gColCnt = 0;
   if (!gSceneryInitDone) {

@@ -90,8 +90,8 @@ void SceneryDefineValleyGeometry();
 void SceneryDefineTableGeometry();
 int32_t SceneryDefineBigHorizPlane(const float* clr, float size, float height, float normalZ);
 void SceneryDefineTaperVertexPair(int row, int column, const float* clr, const float* outerClr,
-                                  const Vector3D* outerNrm, const Point3D* center,
-                                  float distance, float height);
+                                  const Vector3D* outerNrm, const Point3D* center, float distance,
+                                  float height);
 void SceneryDefineRadialVertexPair(int row, int column, const Point3D* center,
                                    const Vector3D* innerNrm, const Vector3D* outerNrm,
                                    float innerDist, float outerDist, float innerHgt,

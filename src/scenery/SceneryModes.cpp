@@ -50,8 +50,8 @@ static Point3D Outward(const Point3D* center, const Vector3D* dir, float distanc
 }
 
 void SceneryDefineTaperVertexPair(int row, int column, const float* clr, const float* outerClr,
-                                  const Vector3D* outerNrm, const Point3D* center,
-                                  float distance, float height) {
+                                  const Vector3D* outerNrm, const Point3D* center, float distance,
+                                  float height) {
   const Vector3D dir = RadialDir(row, column, center);
   SceneryDefineTerrainVertex(gMiscVT, row, column, clr);
   const Point3D p = Outward(center, &dir, distance, height);
@@ -132,9 +132,8 @@ void SceneryDefineShoreGeometry() {
   EdgePair e = {};
   e.kind = EDGE_TAPER;
   SetVector(&e.outerNrm, 0.0f, 0.0f, 0.5f);
-  e.outerDist = static_cast<float>(
-      0.7 * std::sqrt(static_cast<double>(gLayoutWid) * gLayoutWid +
-                      static_cast<double>(gLayoutHgt) * gLayoutHgt));
+  e.outerDist = static_cast<float>(0.7 * std::sqrt(static_cast<double>(gLayoutWid) * gLayoutWid +
+                                                   static_cast<double>(gLayoutHgt) * gLayoutHgt));
   e.outerHgt = -150.0f;
   gSceneryShoreID = EdgeWalk(&e);
 }
@@ -179,12 +178,12 @@ void SceneryDefineCraterGeometry() {
   const float hgts[5] = {0.0f, 200.0f, 800.0f, 900.0f, 900.0f};
   float nrm[8];
   nrm[0] = 0.0f;
-  nrm[1] = 0.6f;                  // ring 0: taper out to 0.6
-  nrm[2] = 0.6f;                  // ring 1: the steep wall
+  nrm[1] = 0.6f;  // ring 0: taper out to 0.6
+  nrm[2] = 0.6f;  // ring 1: the steep wall
   nrm[3] = 0.6f * 0.7f;
-  nrm[4] = 0.8f;                  // ring 2: both reset to 0.8, outer times 0.7
+  nrm[4] = 0.8f;  // ring 2: both reset to 0.8, outer times 0.7
   nrm[5] = 0.8f * 0.7f;
-  nrm[6] = nrm[5];                // ring 3: the rim, outer times 0.5
+  nrm[6] = nrm[5];  // ring 3: the rim, outer times 0.5
   nrm[7] = nrm[5] * 0.5f;
   RingsDefine(gSceneryCraterID, dists, hgts, nrm);
 }
@@ -261,8 +260,7 @@ void SceneryDrawAll() {
       DrawTerrain();
       DrawRings(gSceneryCraterID);
       break;
-    default:
-      break;
+    default: break;
   }
   if (gBillboardIsVisible) {
     SceneryDrawBillboard(static_cast<int>((gSceneryFrameCnt / 1800) % BILLBOARD_CNT));

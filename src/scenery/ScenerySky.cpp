@@ -77,7 +77,7 @@ void SceneryDefineBillboardGeometry(int index, uint32_t tid) {
 }
 
 void SceneryDefineFocalMarker(uint32_t table) {
-  const Point3D pts[8] = {{0, 0, 0},   {20, 0, 400},  {-20, 0, 400}, {0, 0, 0},
+  const Point3D pts[8] = {{0, 0, 0},    {20, 0, 400},  {-20, 0, 400}, {0, 0, 0},
                           {0, 20, 400}, {0, -20, 400}, {0, 0, 0},     {0, 0, -400}};
   gVerticalLineID = NewLine(table, pts, 8, RED);
 }

@@ -33,7 +33,9 @@ static int SkipPendingToken() {
   return 0;
 }
 
-static int ParseFloatElement(const char* tag, float* value) { return XMLParseFloats(tag, value, 1); }
+static int ParseFloatElement(const char* tag, float* value) {
+  return XMLParseFloats(tag, value, 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Pieces
@@ -228,7 +230,8 @@ int ParseTerrain(uint32_t vtA, uint32_t vtB, uint32_t vtC, float width, float he
     }
   }
   if (ok) {
-    SceneryPrepareTerrain(static_cast<float>(vtA), static_cast<float>(vtB), static_cast<float>(vtC));
+    SceneryPrepareTerrain(static_cast<float>(vtA), static_cast<float>(vtB),
+                          static_cast<float>(vtC));
     ok = GrabThisTag("Terrain", 0);
   }
   if (ok) return 1;

@@ -13,9 +13,9 @@ constexpr int GRID_ENTRY_MAX = 2 * SEGMENT_MAX;
 // cells; unrelated cells that share a bucket only add candidates that exact tests refuse.
 struct PointGrid {
   float cell;
-  int32_t head[GRID_BUCKETS];     // first entry + 1, 0 = empty
+  int32_t head[GRID_BUCKETS];  // first entry + 1, 0 = empty
   int32_t item[GRID_ENTRY_MAX];
-  int32_t next[GRID_ENTRY_MAX];   // next entry + 1
+  int32_t next[GRID_ENTRY_MAX];  // next entry + 1
   int32_t count;
 };
 

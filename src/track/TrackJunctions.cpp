@@ -273,7 +273,8 @@ void BranchExtendPaths(uint32_t vertexTable) {
       }
       BranchSetPathPoints(b->pathPnts[i], &b->pnt, b->segs[i]);
       const float* clr = b->currPath == b->straightPath ? GREEN : YELLOW;
-      b->lineID[i] = static_cast<uint32_t>(NewLine(vertexTable, b->pathPnts[i], BRANCH_PATH_PNTS, clr));
+      b->lineID[i] =
+          static_cast<uint32_t>(NewLine(vertexTable, b->pathPnts[i], BRANCH_PATH_PNTS, clr));
     }
     std::snprintf(b->label, sizeof(b->label), format, n + 1);
     Point3D pole[2] = {b->center, b->center};

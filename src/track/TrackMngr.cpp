@@ -36,7 +36,6 @@ uint32_t gBumperTID = 0;
 static const char* const gTrackTextureList[] = {"Textures/Track/Track.raw"};
 static const char kBumperTexture[] = "Textures/Metals/Brushed-H.raw";
 
-
 void InitTrackMngr(uint32_t vertexTable) {
   std::memset(gSectionList, 0, sizeof(Section) * static_cast<size_t>(gSectionCnt));
   std::memset(gSegmentList, 0, sizeof(Segment) * static_cast<size_t>(gSegmentCnt));
@@ -130,8 +129,8 @@ void AddSectionStraight(int trackID, const Point3D* start, const Point3D* end) {
   TurnoutRegisterSection(gCurrTurnout, s);
 }
 
-void AddSectionCurve(int trackID, const Point3D* start, const Point3D* end,
-                     const Point3D* center, float radius, float startAngle, float endAngle) {
+void AddSectionCurve(int trackID, const Point3D* start, const Point3D* end, const Point3D* center,
+                     float radius, float startAngle, float endAngle) {
   if (!start || !end || !center) return;
   Section* s = SectionAdd(SECTION_CURVE, trackID, start, end);
   s->radius = radius;

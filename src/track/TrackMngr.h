@@ -78,7 +78,7 @@ struct Junction {
 struct BranchPath {
   Vector3D dir;  // from the junction into the segment, not normalised
   Segment* seg;
-  int32_t end;   // which end of seg is at the junction
+  int32_t end;  // which end of seg is at the junction
 };
 
 struct Branch {
@@ -145,8 +145,8 @@ extern int32_t gBranchTimer;
 // vertex table and looks up the track and bumper textures.
 void InitTrackMngr(uint32_t vertexTable);
 void AddSectionStraight(int trackID, const Point3D* start, const Point3D* end);
-void AddSectionCurve(int trackID, const Point3D* start, const Point3D* end,
-                     const Point3D* center, float radius, float startAngle, float endAngle);
+void AddSectionCurve(int trackID, const Point3D* start, const Point3D* end, const Point3D* center,
+                     float radius, float startAngle, float endAngle);
 void AddSectionFlex(int trackID, const Point3D* start, const Point3D* end, int count,
                     const Point3D* points);
 // Finishes the network: cuts turnout straights, joins ends, sets directions and cross

@@ -24,19 +24,19 @@ int gViewType = 0;
 uint32_t gTrainModuleVT = 2;
 
 const char* const gCarTypeNames[CAR_TYPE_CNT] = {
-    "BoxCar1",          "BoxCar2",         "BoxCar3",          "BoxCar4",
-    "FlatCar1",         "FlatCar1_Crates", "FlatCar1_Empty",   "FlatCar1_Stakes",
-    "FlatCar1_Timber",  "Caboose1",        "Engine1_Blue",     "Engine1_Red",
-    "Engine1_Yellow",   "Switcher1",       "Switcher2",        "MarsEngine1",
-    "MarsEngine2",      "MarsEngine3",     "MarsFlatCarEmpty", "MarsFlatCarRocks",
-    "MarsTanker",       "MarsHopper",      "MarsCoach",        "NullCar"};
+    "BoxCar1",         "BoxCar2",        "BoxCar3",         "BoxCar4",          "FlatCar1",
+    "FlatCar1_Crates", "FlatCar1_Empty", "FlatCar1_Stakes", "FlatCar1_Timber",  "Caboose1",
+    "Engine1_Blue",    "Engine1_Red",    "Engine1_Yellow",  "Switcher1",        "Switcher2",
+    "MarsEngine1",     "MarsEngine2",    "MarsEngine3",     "MarsFlatCarEmpty", "MarsFlatCarRocks",
+    "MarsTanker",      "MarsHopper",     "MarsCoach",       "NullCar"};
 
 const uint32_t gCarTypeList[CAR_TYPE_LIST_SIZE] = {0, 1, 2, 3, 6, 7, 5, 8, 9, 23};
 const int gCarTypeListSize = CAR_TYPE_LIST_SIZE;
-EngType gEngTypeList[ENG_TYPE_LIST_SIZE] = {
-    {10, 0, {0.0f, 0.0f, 1.0f, 1.0f}, 0}, {11, 0, {1.0f, 0.0f, 0.0f, 1.0f}, 0},
-    {12, 0, {1.0f, 1.0f, 0.0f, 1.0f}, 0}, {13, 1, {1.0f, 0.5f, 0.0f, 1.0f}, 0},
-    {14, 1, {0.0f, 1.0f, 0.0f, 1.0f}, 0}};
+EngType gEngTypeList[ENG_TYPE_LIST_SIZE] = {{10, 0, {0.0f, 0.0f, 1.0f, 1.0f}, 0},
+                                            {11, 0, {1.0f, 0.0f, 0.0f, 1.0f}, 0},
+                                            {12, 0, {1.0f, 1.0f, 0.0f, 1.0f}, 0},
+                                            {13, 1, {1.0f, 0.5f, 0.0f, 1.0f}, 0},
+                                            {14, 1, {0.0f, 1.0f, 0.0f, 1.0f}, 0}};
 const int gEngTypeListSize = ENG_TYPE_LIST_SIZE;
 
 constexpr int TRAIN_WORD_SIZE = 64;
@@ -113,8 +113,8 @@ int AddTrainCar(int train, uint32_t type, int trackID, int reverse) {
   if (!TrainIndexValid(train)) return 0;
   Train* tr = &gTrainList[train];
   if (tr->carCnt >= TRAIN_CAR_MAX) {
-    std::printf("WARNING: AddTrainCar() train %d already has %d cars; car not added.\n",
-                train + 1, TRAIN_CAR_MAX);
+    std::printf("WARNING: AddTrainCar() train %d already has %d cars; car not added.\n", train + 1,
+                TRAIN_CAR_MAX);
     return 0;
   }
   Car* car = AllocCarRec(type, trackID, reverse);
@@ -254,9 +254,10 @@ static int ParseTrain(int train) {
 
 // Passes over a Train element that finds no free slot; 0 at the end of the data.
 static int SkipTrainElement() {
-  std::printf("WARNING: ParseTrainCarConfig() only %d trains are run; a further train is "
-              "skipped.\n",
-              TRAIN_MAX);
+  std::printf(
+      "WARNING: ParseTrainCarConfig() only %d trains are run; a further train is "
+      "skipped.\n",
+      TRAIN_MAX);
   GrabNextToken();
   for (;;) {
     const Token* t = GrabNextToken();

@@ -36,18 +36,19 @@ enum { MET_GLINTY_H, MET_GLINTY_V, MET_BRUSHED_H, MET_BRUSHED_V, MET_RIVETS };
 
 static void FetchTextures() {
   static const char* const engine1[6] = {
-      "Textures/Cars/Engine1/CabSide1.raw", "Textures/Cars/Engine1/CabSide2.raw",
+      "Textures/Cars/Engine1/CabSide1.raw",    "Textures/Cars/Engine1/CabSide2.raw",
       "Textures/Cars/Engine1/BoilerFront.raw", "Textures/Cars/Engine1/TankSide.raw",
-      "Textures/Cars/Engine1/Wheel3.raw", "Textures/Cars/Engine1/SideBar.raw"};
+      "Textures/Cars/Engine1/Wheel3.raw",      "Textures/Cars/Engine1/SideBar.raw"};
   static const char* const caboose[7] = {
       "Textures/Cars/Caboose1/BaseSide.raw", "Textures/Cars/Caboose1/BaseTop.raw",
       "Textures/Cars/Caboose1/BoxSide.raw",  "Textures/Cars/Caboose1/BoxEnd.raw",
       "Textures/Cars/Caboose1/BoxTop.raw",   "Textures/Cars/Caboose1/CabSide.raw",
       "Textures/Cars/Caboose1/CabTop.raw"};
-  static const char* const metals[5] = {
-      "Textures/Metals/Glinty-H.raw", "Textures/Metals/Glinty-V.raw",
-      "Textures/Metals/Brushed-H.raw", "Textures/Metals/Brushed-V.raw",
-      "Textures/Metals/Rivets.raw"};
+  static const char* const metals[5] = {"Textures/Metals/Glinty-H.raw",
+                                        "Textures/Metals/Glinty-V.raw",
+                                        "Textures/Metals/Brushed-H.raw",
+                                        "Textures/Metals/Brushed-V.raw",
+                                        "Textures/Metals/Rivets.raw"};
   static const char* const faces[3] = {"End.raw", "Top.raw", "Side.raw"};
   for (int i = 0; i < 6; i++) gEngine1TID[i] = TextureGetTIDByPath(engine1[i]);
   gEngine2TID[0] = TextureGetTIDByPath("Textures/Cars/Engine2/Wheel3.raw");
@@ -87,8 +88,9 @@ static const CarDims kCarDims[CAR_TYPE_CNT] = {
 static float Mul(double f, float v) { return static_cast<float>(f * static_cast<double>(v)); }
 
 static uint32_t Block(uint32_t table, uint32_t tEnds, uint32_t tSides, uint32_t tTop,
-                      const float* cEnds, const float* cSides, const float* cTop, float x0, float x1,
-                      float y0, float y1, float base, float eave, float bottom, float ridge) {
+                      const float* cEnds, const float* cSides, const float* cTop, float x0,
+                      float x1, float y0, float y1, float base, float eave, float bottom,
+                      float ridge) {
   return static_cast<uint32_t>(NewPolyGroupHexBlock(table, tEnds, tSides, tTop, cEnds, cSides, cTop,
                                                     x0, x1, y0, y1, base, eave, bottom, ridge));
 }
@@ -118,7 +120,8 @@ static void DefineBoxCar(uint32_t table, uint32_t type, CarDef* d) {
 
 static void DefineFlatCar(uint32_t table, CarDef* d) {
   d->partGID[0] = Block(table, gFlatCar1TID[TEX_END], gFlatCar1TID[TEX_SIDE], gFlatCar1TID[TEX_TOP],
-                        WHITE, WHITE, WHITE, -82.5f, 82.5f, -22.5f, 22.5f, 15.0f, 20.0f, 15.0f, 20.0f);
+                        WHITE, WHITE, WHITE, -82.5f, 82.5f, -22.5f, 22.5f, 15.0f, 20.0f, 15.0f,
+                        20.0f);
   d->partGID[1] = Frame(table, d, 0.51);
 }
 
@@ -162,16 +165,15 @@ static void DefineSteamEngine(uint32_t table, uint32_t type, CarDef* d) {
   d->partGID[5] = Block(table, gBoxCarTID[0][TEX_END], m[MET_RIVETS], c[CAB_CABTOP], ec, ec, ec,
                         Mul(-0.5, L), Mul(-0.38, L), Mul(-0.4, W), Mul(0.4, W), F + 18.0f,
                         F + 60.75f, F + 18.0f, F + 61.65f);
-  d->partGID[6] = static_cast<uint32_t>(NewPolyGroupRod(
-      table, gEngine1TID[ENG_BOILERFRONT], m[MET_RIVETS], WHITE, DKGRAY, 18.0f, 18.0f,
-      Mul(-0.4, L), Mul(0.47, L), Mul(-0.4, L), Mul(0.5, L), 4.0f, 4.0f));
-  d->partGID[7] = static_cast<uint32_t>(NewPolyGroupTube(table, 0, m[MET_BRUSHED_H], WHITE,
-                                                         Mul(0.08, W), Mul(0.08, W), Mul(0.1, W),
-                                                         Mul(0.1, W), F + 45.0f, F + 65.25f, 1.0f,
-                                                         1.0f));
-  d->partGID[8] = static_cast<uint32_t>(NewPolyGroupRod(
-      table, m[MET_GLINTY_V], m[MET_GLINTY_V], ec, ec, Mul(0.2, W), Mul(0.2, W), F + 45.0f,
-      F + 58.5f, F + 45.0f, F + 60.75f, 1.0f, 1.0f));
+  d->partGID[6] = static_cast<uint32_t>(
+      NewPolyGroupRod(table, gEngine1TID[ENG_BOILERFRONT], m[MET_RIVETS], WHITE, DKGRAY, 18.0f,
+                      18.0f, Mul(-0.4, L), Mul(0.47, L), Mul(-0.4, L), Mul(0.5, L), 4.0f, 4.0f));
+  d->partGID[7] = static_cast<uint32_t>(
+      NewPolyGroupTube(table, 0, m[MET_BRUSHED_H], WHITE, Mul(0.08, W), Mul(0.08, W), Mul(0.1, W),
+                       Mul(0.1, W), F + 45.0f, F + 65.25f, 1.0f, 1.0f));
+  d->partGID[8] = static_cast<uint32_t>(
+      NewPolyGroupRod(table, m[MET_GLINTY_V], m[MET_GLINTY_V], ec, ec, Mul(0.2, W), Mul(0.2, W),
+                      F + 45.0f, F + 58.5f, F + 45.0f, F + 60.75f, 1.0f, 1.0f));
 }
 
 void DefineCarGeometry(uint32_t table, uint32_t type) {
@@ -203,12 +205,15 @@ void DefineTruckGeometry(uint32_t table, int kind) {
   const uint32_t faceTex[3] = {0, gEngine1TID[ENG_WHEEL3], gEngine2TID[0]};
   const float* faceClr[3] = {DKGRAY, WHITE, LTGRAY};
   const float R = kRadius[kind], A = kAxle[kind];
-  gTruckGID[kind][0] = static_cast<uint32_t>(NewPolyGroupRod(
-      table, 0, 0, DKGRAY, DKGRAY, 2.0f, 2.0f, -A / 2.0f, A / 2.0f, -A / 2.0f, A / 2.0f, 1.0f, 1.0f));
-  gTruckGID[kind][1] = static_cast<uint32_t>(NewPolyGroupRod(
-      table, faceTex[kind], 0, faceClr[kind], GRAY, R - 1.0f, R, -11.0f, -9.0f, -10.0f, -9.0f, 1.0f, 1.0f));
-  gTruckGID[kind][2] = static_cast<uint32_t>(NewPolyGroupRod(
-      table, faceTex[kind], 0, faceClr[kind], GRAY, R, R - 1.0f, 9.0f, 11.0f, 9.0f, 10.0f, 1.0f, 1.0f));
+  gTruckGID[kind][0] =
+      static_cast<uint32_t>(NewPolyGroupRod(table, 0, 0, DKGRAY, DKGRAY, 2.0f, 2.0f, -A / 2.0f,
+                                            A / 2.0f, -A / 2.0f, A / 2.0f, 1.0f, 1.0f));
+  gTruckGID[kind][1] =
+      static_cast<uint32_t>(NewPolyGroupRod(table, faceTex[kind], 0, faceClr[kind], GRAY, R - 1.0f,
+                                            R, -11.0f, -9.0f, -10.0f, -9.0f, 1.0f, 1.0f));
+  gTruckGID[kind][2] =
+      static_cast<uint32_t>(NewPolyGroupRod(table, faceTex[kind], 0, faceClr[kind], GRAY, R,
+                                            R - 1.0f, 9.0f, 11.0f, 9.0f, 10.0f, 1.0f, 1.0f));
   if (kind == 1) {
     gTruckGID[kind][3] = Block(table, 0, gEngine1TID[ENG_SIDEBAR], 0, GRAY, WHITE, GRAY, -47.0f,
                                47.0f, -0.5f, 0.5f, -2.0f, 2.0f, -2.0f, 2.0f);
@@ -243,9 +248,10 @@ void TrainCarLoadGeometry(uint32_t table) {
   const int n = GetFileDefList(files, 0, CAR_MODEL_LIST_MAX, GetLibPath(), "Trains/", ".xml");
   for (int k = 0; k < n; k++) {
     if (k + 1 >= CAR_MODEL_FILE_MAX) {
-      std::printf("WARNING: TrainCarLoadGeometry() reads at most %d car model files; '%s' and "
-                  "the rest are not read.\n",
-                  CAR_MODEL_FILE_MAX - 1, files[k].path);
+      std::printf(
+          "WARNING: TrainCarLoadGeometry() reads at most %d car model files; '%s' and "
+          "the rest are not read.\n",
+          CAR_MODEL_FILE_MAX - 1, files[k].path);
       break;
     }
     FILE* f = std::fopen(files[k].path, "r");
@@ -255,7 +261,8 @@ void TrainCarLoadGeometry(uint32_t table) {
       InitFileFeeder(f);
       InitXMLScanner(0);
       ParsePolygonGeometry(table, &gCarModelPolygonList[gCarModelPolygonIndex[k]],
-                           &gCarModelPolygonCnt[k], CAR_MODEL_ENTRY_MAX - gCarModelPolygonIndex[k], k);
+                           &gCarModelPolygonCnt[k], CAR_MODEL_ENTRY_MAX - gCarModelPolygonIndex[k],
+                           k);
       std::fclose(f);
       InitFileFeeder(nullptr);
     }
@@ -276,7 +283,8 @@ void TrainGeometryInit(uint32_t table) {
   DefineCarLineGeometry(table, 80.0f, 100.0f);
   for (int i = 0; i < gEngTypeListSize; i++) {
     const Point3D pole[2] = {{-40.0f, 0.0f, 100.0f}, {-40.0f, 0.0f, 230.0f}};
-    gEngTypeList[i].flagGID = static_cast<uint32_t>(NewFlagPole(table, pole, 2, gEngTypeList[i].color));
+    gEngTypeList[i].flagGID =
+        static_cast<uint32_t>(NewFlagPole(table, pole, 2, gEngTypeList[i].color));
   }
   TrainCarLoadGeometry(table);
 }
@@ -301,7 +309,9 @@ void TrainCarGeometryDraw(uint32_t table, int model) {
   }
 }
 
-static void DrawGroup(uint32_t table, uint32_t gid) { PolyGroupDraw(table, static_cast<int32_t>(gid), 0); }
+static void DrawGroup(uint32_t table, uint32_t gid) {
+  PolyGroupDraw(table, static_cast<int32_t>(gid), 0);
+}
 
 static void DrawTruck(uint32_t table, int kind) {
   for (int i = 0; i < 3; i++) DrawGroup(table, gTruckGID[kind][i]);
@@ -419,7 +429,8 @@ void DrawThisCar(uint32_t table, const Car* car, int selected, int labels, int s
       }
       glPointSize(12.0f);
       for (int i = 0; i < gEngTypeListSize; i++) {
-        if (gEngTypeList[i].type == car->type) DrawFlagPole(table, static_cast<int32_t>(gEngTypeList[i].flagGID), 12);
+        if (gEngTypeList[i].type == car->type)
+          DrawFlagPole(table, static_cast<int32_t>(gEngTypeList[i].flagGID), 12);
       }
     }
     glEnable(GL_LIGHTING);

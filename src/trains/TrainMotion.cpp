@@ -246,7 +246,8 @@ void TrainRegenCarPositions(int train) {
     const CarDef* cj = &gCarDefList[tr->cars[i + 1 < tr->carCnt ? i + 1 : i]->type];
     PositionMove(car->pos0, static_cast<float>(d));
     PositionMove(car->pos1, static_cast<float>(d + ci->truckDist));
-    d += (static_cast<double>(ci->coupledLen) + ci->truckDist + cj->coupledLen - cj->truckDist) / 2.0;
+    d += (static_cast<double>(ci->coupledLen) + ci->truckDist + cj->coupledLen - cj->truckDist) /
+         2.0;
   }
   if (wasReversed) {
     tr->forward = 0;
@@ -292,7 +293,9 @@ const Point3D* GetTrainBackPnt(int t) {
 const Point3D* GetTrainFunnelPnt(int t) {
   return TrainValid(t) ? &gTrainList[t].frontPnts[4] : &kOrigin;
 }
-const Point3D* GetTrainFocalPnt(int t) { return TrainValid(t) ? &gTrainList[t].focalPnt : &kOrigin; }
+const Point3D* GetTrainFocalPnt(int t) {
+  return TrainValid(t) ? &gTrainList[t].focalPnt : &kOrigin;
+}
 float GetTrainFrontAng(int t) { return TrainValid(t) ? gTrainList[t].frontAng : 0.0f; }
 float GetTrainBackAng(int t) { return TrainValid(t) ? gTrainList[t].backAng : 0.0f; }
 float GetTrainAngle(int t) { return TrainValid(t) ? gTrainList[t].angle : 0.0f; }

@@ -106,8 +106,8 @@ TEST_F(HelpTextTest, NamesAreCutToTheLineAndNothingIsWrittenPastIt) {
       {"100% Scale %s %d %n", "Helicopter %x View"},  // no format directives
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "layout of " << c.layout.size() << " characters, view of "
-                                    << c.view.size());
+    SCOPED_TRACE(testing::Message()
+                 << "layout of " << c.layout.size() << " characters, view of " << c.view.size());
     SetGLMainMenu(c.layout.c_str(), c.view.c_str());
     ExpectLines(c.layout, c.view);
     EXPECT_LE(std::strlen(gMainMenu[1]), 63u);

@@ -168,7 +168,9 @@ class InputTest : public testing::Test {
       UpdateTrains();
     }
   }
-  static void Key(unsigned char k, int shift = 0, int option = 0) { InputKeyRegular(k, shift, option); }
+  static void Key(unsigned char k, int shift = 0, int option = 0) {
+    InputKeyRegular(k, shift, option);
+  }
   static void Keys(const char* s) {
     for (const char* c = s; *c; c++) Key(static_cast<unsigned char>(*c));
   }
@@ -207,7 +209,7 @@ TEST_F(InputTest, AKeyDuringAPauseOnlyEndsThePause) {
     bool special;
     int key;
   };
-  const Case cases[] = {{false, ' '}, {false, 'H'}, {false, ']'}, {false, 'T'},
+  const Case cases[] = {{false, ' '}, {false, 'H'},          {false, ']'},         {false, 'T'},
                         {false, 'P'}, {true, GLUT_KEY_LEFT}, {true, GLUT_KEY_HOME}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -240,8 +242,8 @@ TEST_F(InputTest, AKeyDuringAPauseOnlyEndsThePause) {
 }
 
 TEST_F(InputTest, SpaceThenADigitChoosesTheViewModeAndAnyOtherKeyCancels) {
-  const int modes[6] = {VIEW_TABLE, VIEW_HELICOPTER, VIEW_MOTION_MATCH, VIEW_RAIL_FAN,
-                        VIEW_ENGINE_RIDER, VIEW_CABOOSE_RIDER};
+  const int modes[6] = {VIEW_TABLE,    VIEW_HELICOPTER,   VIEW_MOTION_MATCH,
+                        VIEW_RAIL_FAN, VIEW_ENGINE_RIDER, VIEW_CABOOSE_RIDER};
   for (int d = 6; d >= 1; d--) {
     SCOPED_TRACE(d);
     Key(' ');
@@ -461,9 +463,8 @@ TEST_F(InputTest, TurnTelephotoPanAndWaterKeys) {
     int shift;
     float dx, dy;
   };
-  const Case cases[] = {{'E', 0, 0, 500},   {'e', 1, 0, 125},   {'D', 0, 0, -500},
-                        {'d', 1, 0, -125},  {'S', 0, -500, 0},  {'s', 1, -125, 0},
-                        {'F', 0, 500, 0},   {'f', 1, 125, 0}};
+  const Case cases[] = {{'E', 0, 0, 500},  {'e', 1, 0, 125},  {'D', 0, 0, -500}, {'d', 1, 0, -125},
+                        {'S', 0, -500, 0}, {'s', 1, -125, 0}, {'F', 0, 500, 0},  {'f', 1, 125, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key << (c.shift ? " with Shift" : ""));
     const float x = gTrans.focalX->target, y = gTrans.focalY->target;
@@ -493,11 +494,18 @@ TEST_F(InputTest, ZoomKeysAndTheirReversals) {
     bool out;
   };
   const Case cases[] = {
-      {false, '+', 0, 0, true},  {false, '=', 0, 0, true},  {false, '-', 0, 0, false},
-      {false, '_', 0, 0, false}, {false, '+', 1, 0, false}, {false, '-', 1, 0, true},
-      {false, '+', 0, 1, true},  {true, GLUT_KEY_PAGE_UP, 0, 0, true},
-      {true, GLUT_KEY_PAGE_DOWN, 0, 0, false}, {true, GLUT_KEY_PAGE_UP, 0, 1, false},
-      {true, GLUT_KEY_PAGE_DOWN, 0, 1, true},  {true, GLUT_KEY_PAGE_UP, 1, 0, true},
+      {false, '+', 0, 0, true},
+      {false, '=', 0, 0, true},
+      {false, '-', 0, 0, false},
+      {false, '_', 0, 0, false},
+      {false, '+', 1, 0, false},
+      {false, '-', 1, 0, true},
+      {false, '+', 0, 1, true},
+      {true, GLUT_KEY_PAGE_UP, 0, 0, true},
+      {true, GLUT_KEY_PAGE_DOWN, 0, 0, false},
+      {true, GLUT_KEY_PAGE_UP, 0, 1, false},
+      {true, GLUT_KEY_PAGE_DOWN, 0, 1, true},
+      {true, GLUT_KEY_PAGE_UP, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key << (c.special ? " (special)" : "") << " +- "
@@ -525,15 +533,15 @@ TEST_F(InputTest, ArrowsGlideOrDriftTheAnglesWithTheKeyboardSigns) {
     float dh, dv;  // glide of hAng and vAng without Option
   };
   const Case cases[] = {
-      {GLUT_KEY_LEFT, 0, 1, 1, 30, 0},     {GLUT_KEY_RIGHT, 0, 1, 1, -30, 0},
-      {GLUT_KEY_LEFT, 1, 1, 1, 7.5f, 0},   {GLUT_KEY_RIGHT, 0, -1, 1, 30, 0},
-      {GLUT_KEY_LEFT, 0, -1, 1, -30, 0},   {GLUT_KEY_UP, 0, 1, 1, 0, -15},
-      {GLUT_KEY_DOWN, 0, 1, 1, 0, 15},     {GLUT_KEY_DOWN, 1, 1, 1, 0, 3.75f},
-      {GLUT_KEY_UP, 0, 1, -1, 0, 15},      {GLUT_KEY_LEFT, 0, 1, -1, 30, 0},
+      {GLUT_KEY_LEFT, 0, 1, 1, 30, 0},   {GLUT_KEY_RIGHT, 0, 1, 1, -30, 0},
+      {GLUT_KEY_LEFT, 1, 1, 1, 7.5f, 0}, {GLUT_KEY_RIGHT, 0, -1, 1, 30, 0},
+      {GLUT_KEY_LEFT, 0, -1, 1, -30, 0}, {GLUT_KEY_UP, 0, 1, 1, 0, -15},
+      {GLUT_KEY_DOWN, 0, 1, 1, 0, 15},   {GLUT_KEY_DOWN, 1, 1, 1, 0, 3.75f},
+      {GLUT_KEY_UP, 0, 1, -1, 0, 15},    {GLUT_KEY_LEFT, 0, 1, -1, 30, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key " << c.key << " shift " << c.shift << " signs " << c.lr
-                                    << "," << c.ud);
+    SCOPED_TRACE(testing::Message()
+                 << "key " << c.key << " shift " << c.shift << " signs " << c.lr << "," << c.ud);
     gKeyboard = {1.0f, 1.0f, 0, 0};
     if (c.lr < 0) KeyboardStatusMenuCal(0);
     if (c.ud < 0) KeyboardStatusMenuCal(1);
@@ -644,16 +652,16 @@ TEST_F(InputTest, APressBindsTheDragAxesByModifierAndMode) {
     int camZ, dist, vAng, hAng;  // -1: unchanged
   };
   const Case cases[] = {
-      {0, 1, VIEW_RAIL_FAN, 2, 0, 0, 1},      {0, 1, VIEW_TABLE, 0, 2, 0, 1},
-      {0, 1, VIEW_HELICOPTER, 0, 2, 0, 1},    {1, 1, VIEW_ENGINE_RIDER, 0, 2, 0, 1},
-      {1, 0, VIEW_TABLE, 0, 0, 2, 1},         {1, 0, VIEW_HELICOPTER, -1, -1, -1, -1},
-      {1, 0, VIEW_RAIL_FAN, -1, -1, -1, -1},  {0, 0, VIEW_RAIL_FAN, 0, 0, 0, 0},
-      {0, 0, VIEW_TABLE, 0, 0, 2, 1},         {0, 0, VIEW_MOTION_MATCH, 0, 0, 2, 1},
+      {0, 1, VIEW_RAIL_FAN, 2, 0, 0, 1},     {0, 1, VIEW_TABLE, 0, 2, 0, 1},
+      {0, 1, VIEW_HELICOPTER, 0, 2, 0, 1},   {1, 1, VIEW_ENGINE_RIDER, 0, 2, 0, 1},
+      {1, 0, VIEW_TABLE, 0, 0, 2, 1},        {1, 0, VIEW_HELICOPTER, -1, -1, -1, -1},
+      {1, 0, VIEW_RAIL_FAN, -1, -1, -1, -1}, {0, 0, VIEW_RAIL_FAN, 0, 0, 0, 0},
+      {0, 0, VIEW_TABLE, 0, 0, 2, 1},        {0, 0, VIEW_MOTION_MATCH, 0, 0, 2, 1},
   };
   const float scales[4] = {-1.0f, 4.0f, -0.2f, -0.2f};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "shift " << c.shift << " option " << c.option << " mode "
-                                    << c.mode);
+    SCOPED_TRACE(testing::Message()
+                 << "shift " << c.shift << " option " << c.option << " mode " << c.mode);
     TransFloat* tfs[4] = {gTrans.cameraZ, gTrans.dist, gTrans.vAng, gTrans.hAng};
     for (TransFloat* tf : tfs) SetTransFloatDrag(tf, 7, 99.0f);
     gViewMode = c.mode;
@@ -711,9 +719,9 @@ TEST_F(InputTest, TwoQuickPressesPanByTheScreenRegion) {
     float dx, dy;
   };
   const Case cases[] = {
-      {250, 250, 0, 0, 0},     {490, 250, 0, 1000, 0},  {10, 250, 0, -1000, 0},
-      {250, 5, 0, 0, 1000},    {250, 495, 0, 0, -1000}, {350, 150, 0, 500, 500},
-      {490, 250, 1, 250, 0},   {99, 350, 0, -1000, -500},
+      {250, 250, 0, 0, 0},   {490, 250, 0, 1000, 0},    {10, 250, 0, -1000, 0},
+      {250, 5, 0, 0, 1000},  {250, 495, 0, 0, -1000},   {350, 150, 0, 500, 500},
+      {490, 250, 1, 250, 0}, {99, 350, 0, -1000, -500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << (c.shift ? " Shift" : ""));
@@ -777,9 +785,9 @@ TEST_F(InputTest, APlainDragTurnsTheHeadingAndCommitsOnRelease) {
 // None of them is a key: paused, the pause holds (sound muted, labels hidden); running,
 // nothing changes.
 TEST_F(InputTest, AModifierOrLockKeyAloneDoesNothingAtAll) {
-  const int codes[] = {GLUT_KEY_NUM_LOCK, GLUT_KEY_SHIFT_L, GLUT_KEY_SHIFT_R, GLUT_KEY_CTRL_L,
-                       GLUT_KEY_CTRL_R,   GLUT_KEY_ALT_L,   GLUT_KEY_ALT_R,   GLUT_KEY_SUPER_L,
-                       GLUT_KEY_SUPER_R};
+  const int codes[] = {GLUT_KEY_NUM_LOCK, GLUT_KEY_SHIFT_L, GLUT_KEY_SHIFT_R,
+                       GLUT_KEY_CTRL_L,   GLUT_KEY_CTRL_R,  GLUT_KEY_ALT_L,
+                       GLUT_KEY_ALT_R,    GLUT_KEY_SUPER_L, GLUT_KEY_SUPER_R};
   for (int code : codes) {
     SCOPED_TRACE(code);
     Key('P');
@@ -843,17 +851,17 @@ TEST_F(InputTest, WheelNotchesZoomLikeTheMinusAndPlusKeys) {
   };
   const float in = 0.7f, out = 1.0f / 0.7f;
   const Case cases[] = {
-      {VIEW_TABLE, 1, 0, 0, 0, in},           {VIEW_TABLE, -1, 0, 0, 0, out},
-      {VIEW_TABLE, 1, 0, 1, 0, out},          {VIEW_TABLE, -1, 0, 1, 0, in},
-      {VIEW_TABLE, 1, 1, 0, 0, 0.9f},         {VIEW_TABLE, -1, 1, 0, 0, 1.1111112f},
-      {VIEW_TABLE, 1, 0, 0, 1, in},           {VIEW_HELICOPTER, -1, 0, 0, 0, out},
-      {VIEW_MOTION_MATCH, 1, 0, 0, 1, in},    {VIEW_RAIL_FAN, 1, 0, 0, 0, in},
-      {VIEW_ENGINE_RIDER, 1, 0, 0, 0, 1.0f},  {VIEW_CABOOSE_RIDER, -1, 0, 0, 0, 1.0f},
+      {VIEW_TABLE, 1, 0, 0, 0, in},          {VIEW_TABLE, -1, 0, 0, 0, out},
+      {VIEW_TABLE, 1, 0, 1, 0, out},         {VIEW_TABLE, -1, 0, 1, 0, in},
+      {VIEW_TABLE, 1, 1, 0, 0, 0.9f},        {VIEW_TABLE, -1, 1, 0, 0, 1.1111112f},
+      {VIEW_TABLE, 1, 0, 0, 1, in},          {VIEW_HELICOPTER, -1, 0, 0, 0, out},
+      {VIEW_MOTION_MATCH, 1, 0, 0, 1, in},   {VIEW_RAIL_FAN, 1, 0, 0, 0, in},
+      {VIEW_ENGINE_RIDER, 1, 0, 0, 0, 1.0f}, {VIEW_CABOOSE_RIDER, -1, 0, 0, 0, 1.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " direction " << c.direction
-                                    << " shift " << c.shift << " reverse " << c.reverse
-                                    << " paused " << c.paused);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << c.mode << " direction " << c.direction << " shift " << c.shift
+                 << " reverse " << c.reverse << " paused " << c.paused);
     gKeyboard = {1.0f, 1.0f, 0, c.reverse};
     gViewMode = c.mode;
     SetTransFloat(gTrans.dist, 0.0f, 1000.0f);

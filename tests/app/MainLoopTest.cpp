@@ -146,8 +146,10 @@ TEST_F(MainModuleTest, ResizeSetsWindowViewportAndProjection) {
     double farPlane;
   };
   const Case cases[] = {
-      {1200, 800, 200.0f, {0, 0}, 4800},     {800, 600, 10.0f, {0, 0}, 4800},
-      {300, 900, 20.0f, {3000, 2000}, 12000}, {1, 1, 137.5f, {500, 900}, 3600},
+      {1200, 800, 200.0f, {0, 0}, 4800},
+      {800, 600, 10.0f, {0, 0}, 4800},
+      {300, 900, 20.0f, {3000, 2000}, 12000},
+      {1, 1, 137.5f, {500, 900}, 3600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " clip " << c.clipDist << " layout "
@@ -204,19 +206,19 @@ TEST_F(MainModuleTest, LabelTimerRows) {
     int labels, selCar;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0},                  // Always-Off: never, not even right after input
+      {0, 0, 0, 0, 0},  // Always-Off: never, not even right after input
       {0, 241, 241, 0, 0},
-      {1, 59, 60, 1, 0},                // Short: 60 frames
-      {2, 0, 241, 1, 0},                // Medium: 120 frames, each flag its own counter
+      {1, 59, 60, 1, 0},  // Short: 60 frames
+      {2, 0, 241, 1, 0},  // Medium: 120 frames, each flag its own counter
       {2, 241, 0, 0, 1},
       {2, 119, 120, 1, 0},
-      {3, 240, 239, 0, 1},              // Long: 240 frames
-      {4, 241, 241, 1, 1},              // Always-On
+      {3, 240, 239, 0, 1},  // Long: 240 frames
+      {4, 241, 241, 1, 1},  // Always-On
       {4, 1000000000, 1999999999, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "row " << c.row << " counts " << c.labelCnt << ", "
-                                    << c.selCarCnt);
+    SCOPED_TRACE(testing::Message()
+                 << "row " << c.row << " counts " << c.labelCnt << ", " << c.selCarCnt);
     gLabelTimerIndex = c.row;
     gLabelTimerCnt = c.labelCnt;
     gSelCarTimerCnt = c.selCarCnt;
@@ -251,9 +253,9 @@ TEST_F(LoopTickTest, TickRunsOnlyAfterTheLoopTimerHasRunOut) {
     bool ticks;
   };
   const Step steps[] = {
-      {0, false}, {20000, false}, {13333, false},  // exactly at the end: not yet
-      {1, true},                                   // one past: due
-      {0, false},                                  // restarted
+      {0, false},    {20000, false}, {13333, false},  // exactly at the end: not yet
+      {1, true},                                      // one past: due
+      {0, false},                                     // restarted
       {33334, true},
   };
   int samples = 0;

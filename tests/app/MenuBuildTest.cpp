@@ -189,9 +189,10 @@ TEST_F(PerUserMenuBuild, PerUserEntriesStopAtTheListsCapacity) {
   WriteFile(lib_ + "Layouts/L9999.layout/Layout.slif", kPlan);
   CaptureStdoutBegin();
   CreateLayoutsMenu(nullptr);
-  EXPECT_EQ(CaptureStdoutEnd(), "WARNING: GetFileDefList() reached fileMax = 128\n"
-                                "WARNING: GetUserFileDefList() reached fileMax = 128; '" +
-                                    user_ + "Layouts' is not listed\n");
+  EXPECT_EQ(CaptureStdoutEnd(),
+            "WARNING: GetFileDefList() reached fileMax = 128\n"
+            "WARNING: GetUserFileDefList() reached fileMax = 128; '" +
+                user_ + "Layouts' is not listed\n");
   ASSERT_EQ(gLayoutFileCnt, LAYOUT_LIST_MAX);
   EXPECT_STREQ(gLayoutFileDefs[LAYOUT_LIST_MAX - 1].name, "L9999");
 }

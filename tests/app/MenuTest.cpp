@@ -333,7 +333,7 @@ TEST(TextBarLengthTest, RoundsAndHoldsWithin0To30) {
     float v;
     int want;
   };
-  const Case cases[] = {{0.0f, 0},   {0.4f, 0},   {0.5f, 1},   {1.49f, 1}, {12.0f, 12},
+  const Case cases[] = {{0.0f, 0},   {0.4f, 0},   {0.5f, 1},   {1.49f, 1},  {12.0f, 12},
                         {29.4f, 29}, {29.6f, 30}, {30.0f, 30}, {45.0f, 30}, {1e9f, 30},
                         {-0.2f, 0},  {-3.0f, 0},  {-1e9f, 0}};
   for (const Case& c : cases) EXPECT_EQ(TextBarLength(c.v), c.want) << c.v;
@@ -371,7 +371,8 @@ class PanelTest : public MenuTest {
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &rb_);
     glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
-    if (lighting_) glEnable(GL_LIGHTING); else glDisable(GL_LIGHTING);
+    if (lighting_) glEnable(GL_LIGHTING);
+    else glDisable(GL_LIGHTING);
     if (depth_) glEnable(GL_DEPTH_TEST);
     if (texture_) glEnable(GL_TEXTURE_2D);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

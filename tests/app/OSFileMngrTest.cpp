@@ -59,9 +59,9 @@ class FileListTest : public testing::Test {
 TEST_F(FileListTest, LayoutFolderListingTakesOnlyNamesEndingInTheExtension) {
   WriteFile(base_ + "Layouts/A.layout/Layout.slif", "<Layout/>");
   Touch("Layouts/B.txt");
-  Touch("Layouts/.layout");        // nothing before the extension
-  Touch("Layouts/C.LAYOUT");       // case differs
-  Touch("Layouts/D.layout.bak");   // extension not at the end
+  Touch("Layouts/.layout");       // nothing before the extension
+  Touch("Layouts/C.LAYOUT");      // case differs
+  Touch("Layouts/D.layout.bak");  // extension not at the end
   const int n = GetFileDefList(list_, 0, kCapacity, base_.c_str(), "Layouts", ".layout");
   ASSERT_EQ(n, 1);
   EXPECT_STREQ(list_[0].name, "A");
@@ -72,16 +72,16 @@ TEST_F(FileListTest, LayoutFolderListingTakesOnlyNamesEndingInTheExtension) {
 
 TEST_F(FileListTest, ExtensionWithoutDotAndNamesOfHiddenEntries) {
   Touch("T/Track.raw");
-  Touch("T/raw");          // the whole name is the extension
-  Touch("T/Xraw");         // ends in "raw" with something before it
+  Touch("T/raw");   // the whole name is the extension
+  Touch("T/Xraw");  // ends in "raw" with something before it
   Touch("T/Y.RAW");
   Touch("T/.hidden.raw");  // hidden files are listed like any other
   Touch("T/.raw.raw");
-  Touch("T/.xraw");        // its only "." is the first character: nothing is cut
-  Touch("T/a.b.c.raw");    // only the last extension goes
+  Touch("T/.xraw");      // its only "." is the first character: nothing is cut
+  Touch("T/a.b.c.raw");  // only the last extension goes
   const int n = GetFileDefList(list_, 0, kCapacity, base_.c_str(), "T/", "raw");
   EXPECT_EQ(RelPaths(n), (std::vector<std::string>{"T/.hidden.raw", "T/.raw.raw", "T/.xraw",
-                                                    "T/Track.raw", "T/Xraw", "T/a.b.c.raw"}));
+                                                   "T/Track.raw", "T/Xraw", "T/a.b.c.raw"}));
   EXPECT_EQ(Names(n),
             (std::vector<std::string>{".hidden", ".raw", ".xraw", "Track", "Xraw", "a.b.c"}));
   ASSERT_GE(n, 4);
@@ -103,7 +103,7 @@ TEST_F(FileListTest, ListingAppendsAfterTheGivenCount) {
   ASSERT_EQ(n, 1);
   n = GetFileDefList(list_, n, kCapacity, base_.c_str(), "Models/Set-1/", ".xml");
   EXPECT_EQ(RelPaths(n), (std::vector<std::string>{"Models/One.xml", "Models/Set-1/Three.xml",
-                                                    "Models/Set-1/Two.xml"}));
+                                                   "Models/Set-1/Two.xml"}));
   EXPECT_TRUE(UntouchedFrom(3));
 }
 
@@ -186,9 +186,10 @@ TEST_F(FileListTest, ListStopsAtItsCapacity) {
     const int n = GetFileDefList(list_, 0, c.max, base_.c_str(), sub.c_str(), ".raw");
     const std::string out = CaptureStdoutEnd();
     EXPECT_EQ(n, c.count);
-    EXPECT_EQ(out, c.warns ? "WARNING: GetFileDefList() reached fileMax = " +
-                                 std::to_string(c.max) + "\n"
-                           : "");
+    EXPECT_EQ(out,
+              c.warns
+                  ? "WARNING: GetFileDefList() reached fileMax = " + std::to_string(c.max) + "\n"
+                  : "");
     EXPECT_EQ(Names(n).back(), "f" + std::to_string(c.count - 1));
     EXPECT_TRUE(UntouchedFrom(c.max));
   }
@@ -227,7 +228,7 @@ TEST_F(FileListTest, TreeReachingCapacityWarnsOnEveryLevel) {
 // relPath holds 127 characters: an entry that would not fit is skipped with a warning and the
 // listing goes on.
 TEST_F(FileListTest, EntryWhoseRelativePathWouldNotFitIsSkipped) {
-  const std::string fits = std::string(125 - 4, 'f') + ".raw";  // "T/" + 125 = 127 characters
+  const std::string fits = std::string(125 - 4, 'f') + ".raw";     // "T/" + 125 = 127 characters
   const std::string tooLong = std::string(126 - 4, 'g') + ".raw";  // 128 characters
   Touch("T/" + fits);
   Touch("T/" + tooLong);
@@ -266,7 +267,7 @@ TEST(FileDefIndexTest, LookupByRelativePathOrName) {
       {list, 3, nullptr, nullptr, -1},
       {list, 3, "Textures/Track/Track.raw", nullptr, 1},
       {list, 3, "Textures/Alt/Sky.raw", nullptr, 2},
-      {list, 3, nullptr, "Sky", 0},  // first of two
+      {list, 3, nullptr, "Sky", 0},                   // first of two
       {list, 3, "Textures/Alt/Sky.raw", "Track", 1},  // first index matching either
       {list, 3, "Textures/Track/Track.raw", "Sky", 0},
       {list, 3, "textures/sky.raw", "sky", -1},  // case-sensitive
@@ -537,7 +538,8 @@ TEST_F(UserListTest, EntriesFollowTheGivenOnesWithPathsInThePerUserLibrary) {
 // A list that the shipped entries filled takes none of the per-user library's: a warning
 // names the folder left out; one that fills up on the way stops at its capacity.
 TEST_F(UserListTest, FullListLeavesThePerUserEntriesOutWithAWarning) {
-  for (const char* name : {"A", "B", "C", "D"}) WriteFile(user_ + "Layouts/" + name + ".layout/Layout.slif", "x");
+  for (const char* name : {"A", "B", "C", "D"})
+    WriteFile(user_ + "Layouts/" + name + ".layout/Layout.slif", "x");
   std::string out;
   EXPECT_EQ(ListAfterOne(1, &out), 1);
   EXPECT_EQ(out, "WARNING: GetUserFileDefList() reached fileMax = 1; '" + user_ +

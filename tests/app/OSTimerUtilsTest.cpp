@@ -57,8 +57,8 @@ TEST_F(TimerTest, FractionAndRunOutAroundTheEnd) {
     uint64_t remaining;
   };
   const Step steps[] = {
-      {0, 0.0, 0, 2000000},        {500000, 0.25, 0, 1500000}, {1000000, 0.5, 0, 1000000},
-      {1999999, 1999999.0 / 2000000.0, 0, 1},
+      {0, 0.0, 0, 2000000},       {500000, 0.25, 0, 1500000},
+      {1000000, 0.5, 0, 1000000}, {1999999, 1999999.0 / 2000000.0, 0, 1},
       {2000000, 1.0, 0, 0},  // exactly at the end: still running, fraction 1
       {2000001, 1.0, 1, 0},  // one tick later: run out
       {9000000, 1.0, 1, 0},
@@ -174,7 +174,8 @@ TEST_F(SmoothedValueTest, AverageCoversExactlyTheLastWindowOfSamples) {
     SetSmoothedValue(s, v);
     fed.push_back(v);
     float sum = 0;
-    for (size_t i = fed.size() > window ? fed.size() - window : 0; i < fed.size(); i++) sum += fed[i];
+    for (size_t i = fed.size() > window ? fed.size() - window : 0; i < fed.size(); i++)
+      sum += fed[i];
     SCOPED_TRACE(fed.size());
     EXPECT_FLOAT_EQ(GetSmoothedValue(s), sum / window);
   }

@@ -54,11 +54,11 @@ TEST_F(TransFloatTest, GlideEasesInAndOutOverItsPeriod) {
       {0, 0.0},
       {25000, 100 * Ease(0.01)},  // zero slope at the start: 0.025 after 1 % of the time
       {625000, 100 * Ease(0.25)},
-      {1250000, 50.0},            // half-way at half the period
+      {1250000, 50.0},  // half-way at half the period
       {1875000, 100 * Ease(0.75)},
       {2475000, 100 * Ease(0.99)},
-      {2500000, 100.0},           // at the end exactly, still gliding, at the target
-      {2500001, 100.0},           // run out: resting at the target
+      {2500000, 100.0},  // at the end exactly, still gliding, at the target
+      {2500001, 100.0},  // run out: resting at the target
       {5000000, 100.0},
   };
   uint64_t now = 0;
@@ -109,11 +109,9 @@ TEST_F(TransFloatTest, AngleTurnsTheShortWay) {
     float first, half;
   };
   const Case cases[] = {
-      {350, 10, -10, 0},      // through 0, not back through 340 degrees
-      {10, 350, 370, 360},
-      {170, -170, -190, -180},
-      {720, 10, 0, 5},        // two whole turns away
-      {0, 180, 0, 90},        // exactly half a turn: no change of start
+      {350, 10, -10, 0},  // through 0, not back through 340 degrees
+      {10, 350, 370, 360}, {170, -170, -190, -180}, {720, 10, 0, 5},  // two whole turns away
+      {0, 180, 0, 90},  // exactly half a turn: no change of start
       {0, -180, 0, -90},
   };
   for (const Case& c : cases) {
@@ -203,9 +201,9 @@ TEST_F(TransFloatTest, DriftRampsOverOneSecondAndStopsAtTheLimit) {
     float value;
   };
   const Step ramp[] = {
-      {0, 0.0f, 100.0f},         {250000, 1.25f, 101.25f}, {250000, 2.5f, 103.75f},
-      {250000, 3.75f, 107.5f},   {250000, 5.0f, 112.5f},   {1, 5.0f, 117.5f},
-      {kTick, 5.0f, 122.5f},     {kTick, 5.0f, 127.5f},
+      {0, 0.0f, 100.0f},       {250000, 1.25f, 101.25f}, {250000, 2.5f, 103.75f},
+      {250000, 3.75f, 107.5f}, {250000, 5.0f, 112.5f},   {1, 5.0f, 117.5f},
+      {kTick, 5.0f, 122.5f},   {kTick, 5.0f, 127.5f},
   };
   for (const Step& s : ramp) {
     SCOPED_TRACE(s.value);
@@ -314,10 +312,10 @@ TEST_F(TransFloatTest, NewLimitsGlideAnOutlyingTargetToTheNewLimit) {
     float half, end;
   };
   const Case cases[] = {
-      {50, 20, 80, 50, false, 50, 50},    // inside: nothing moves
-      {50, 0, 40, 50, false, 40, 40},     // inside the old limits: the next tick clamps it
-      {150, 0, 80, 80, true, 65, 80},     // above the old maximum: glide to the new one
-      {-30, 10, 90, 10, true, 30, 10},    // below the old minimum: glide to the new one
+      {50, 20, 80, 50, false, 50, 50},  // inside: nothing moves
+      {50, 0, 40, 50, false, 40, 40},   // inside the old limits: the next tick clamps it
+      {150, 0, 80, 80, true, 65, 80},   // above the old maximum: glide to the new one
+      {-30, 10, 90, 10, true, 30, 10},  // below the old minimum: glide to the new one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.newTarget << " into " << c.min << ".." << c.max);

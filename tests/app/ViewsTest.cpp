@@ -60,7 +60,8 @@ Point3D OrbitCamera(double h, double t, double v, double d, const Point3D& f) {
 }
 
 double Dist(const Point3D& a, const Point3D& b) {
-  return std::sqrt((double(a.x) - b.x) * (double(a.x) - b.x) + (double(a.y) - b.y) * (double(a.y) - b.y) +
+  return std::sqrt((double(a.x) - b.x) * (double(a.x) - b.x) +
+                   (double(a.y) - b.y) * (double(a.y) - b.y) +
                    (double(a.z) - b.z) * (double(a.z) - b.z));
 }
 
@@ -78,7 +79,8 @@ void ExpectLooksFromTo(const Point3D& eye, const Point3D& at) {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   double pos[3];
   for (int j = 0; j < 3; j++) {
-    pos[j] = -(double(m[j * 4]) * m[12] + double(m[j * 4 + 1]) * m[13] + double(m[j * 4 + 2]) * m[14]);
+    pos[j] =
+        -(double(m[j * 4]) * m[12] + double(m[j * 4 + 1]) * m[13] + double(m[j * 4 + 2]) * m[14]);
   }
   const double want[3] = {eye.x, eye.y, eye.z};
   const double mag = std::sqrt(want[0] * want[0] + want[1] * want[1] + want[2] * want[2]);
@@ -392,7 +394,7 @@ TEST_F(ViewsTest, OrbitCameraSitsAtDistanceDInDirectionHPlusTAndElevationV) {
   struct Case {
     float h, t, v, d;
     Point3D f;
-    float clip;  // expected near-plane distance
+    float clip;     // expected near-plane distance
     bool viaFrame;  // through SetViewMatrix in table view (t must be 0 there)
   };
   const Case cases[] = {
@@ -510,8 +512,8 @@ TEST_F(ViewsTest, CameraToFocalDerivesTheOrbitValuesOfThatVeryCamera) {
 
 TEST_F(ViewsTest, ChoosingTableViewInTableViewGlidesBackToTheDefaultView) {
   struct Case {
-    float h;         // heading the user turned to
-    float hAfter;    // default heading wound within 180 degrees of it
+    float h;       // heading the user turned to
+    float hAfter;  // default heading wound within 180 degrees of it
   };
   const Case cases[] = {{100, 270}, {-60, -90}, {400, 270}, {-300, -450}, {89, -90}, {-271, -450}};
   for (const Case& c : cases) {
@@ -593,7 +595,7 @@ TEST_F(ViewsTest, ModesOutsideTheRangeAreIgnored) {
 TEST_F(TrainViewsTest, FollowModesGlideOntoTheTrainThenStickToIt) {
   struct Case {
     int mode;
-    float h, v, d;      // values glided to
+    float h, v, d;  // values glided to
     bool turnsWithTrain;
   };
   // From the table view (heading -90, tilt 0): the helicopter takes its record's heading,
@@ -612,7 +614,8 @@ TEST_F(TrainViewsTest, FollowModesGlideOntoTheTrainThenStickToIt) {
     EXPECT_EQ(gViewMode, c.mode);
     SetViewMatrix();
     Frame(1250000);
-    const Point3D half = Pnt((start.x + train.x) / 2, (start.y + train.y) / 2, (start.z + train.z) / 2);
+    const Point3D half =
+        Pnt((start.x + train.x) / 2, (start.y + train.y) / 2, (start.z + train.z) / 2);
     ExpectPointNear(Focal(), half, 0.01, "half-way after 1.25 s");
     Frame(1250000);
     ExpectPointNear(Focal(), train, 1e-3, "on the train after 2.5 s");
@@ -622,7 +625,8 @@ TEST_F(TrainViewsTest, FollowModesGlideOntoTheTrainThenStickToIt) {
     EXPECT_NEAR(Val(gTrans.dist), c.d, 1e-2);
     EXPECT_EQ(Val(gTrans.fieldAng), 50.0f);
     const float trainAng = GetTrainAngle(0);
-    ASSERT_GT(std::fabs(std::remainder(trainAng, 180.0f)), 5.0f) << "the track must not run along x";
+    ASSERT_GT(std::fabs(std::remainder(trainAng, 180.0f)), 5.0f)
+        << "the track must not run along x";
 
     // The train moves: each frame shows the focal point of the train's previous tick.
     SetTrainMoving(0, 4.0f);
@@ -686,13 +690,15 @@ TEST_F(TrainViewsTest, LeavingTheHelicopterForAFixedDirectionKeepsTheCompassDire
 
 TEST_F(TrainViewsTest, RailFanEnteredFromAboveGlidesDownTo2000AndWatchesTheTrain) {
   struct Case {
-    float v, d;   // table view elevation and distance before the switch
-    float z;      // camera height in rail fan view
+    float v, d;  // table view elevation and distance before the switch
+    float z;     // camera height in rail fan view
   };
   // The table view's focal point is 250 high.
-  const Case cases[] = {{75, 3000, 2000}, {60, 2500, 2000}, {60, 2000, 1982.0508f}, {30, 1000, 750}};
+  const Case cases[] = {
+      {75, 3000, 2000}, {60, 2500, 2000}, {60, 2000, 1982.0508f}, {30, 1000, 750}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "camera at " << c.d * std::sin(Rad(c.v)) << " above the focal point");
+    SCOPED_TRACE(testing::Message()
+                 << "camera at " << c.d * std::sin(Rad(c.v)) << " above the focal point");
     Reopen();
     ASSERT_FALSE(HasFatalFailure());
     Settle();
@@ -713,8 +719,8 @@ TEST_F(TrainViewsTest, RailFanEnteredFromAboveGlidesDownTo2000AndWatchesTheTrain
     // The orbit values follow this camera, so an orbit mode entered next starts from here.
     EXPECT_NEAR(Val(gTrans.dist), Dist(cam, train), 0.05);
     EXPECT_EQ(Val(gTrans.tAng), 0.0f);
-    ExpectPointNear(OrbitCamera(Val(gTrans.hAng), 0, Val(gTrans.vAng), Val(gTrans.dist), train), cam,
-                    0.1, "orbit camera from the derived values");
+    ExpectPointNear(OrbitCamera(Val(gTrans.hAng), 0, Val(gTrans.vAng), Val(gTrans.dist), train),
+                    cam, 0.1, "orbit camera from the derived values");
   }
 }
 
@@ -748,7 +754,8 @@ TEST_F(TrainViewsTest, RiderViewsRideTheTrainWithLimitedElevation) {
     struct Limit {
       float asked, got;
     };
-    for (const Limit& l : {Limit{-30, -30}, Limit{-60, -35}, Limit{44, 44}, Limit{80, 45}, Limit{-35, -35}}) {
+    for (const Limit& l :
+         {Limit{-30, -30}, Limit{-60, -35}, Limit{44, 44}, Limit{80, 45}, Limit{-35, -35}}) {
       GlideAndSettle(gTrans.vAng, l.asked);
       EXPECT_EQ(Val(gTrans.vAng), l.got) << "asked for " << l.asked;
     }
@@ -771,9 +778,9 @@ TEST_F(TrainViewsTest, EachModeComesBackAsItWasLeft) {
     int mode;
     int remembered;  // values glided back to the record
   };
-  const Case cases[] = {{VIEW_TABLE, F},           {VIEW_HELICOPTER, H | V | D | F},
-                        {VIEW_MOTION_MATCH, V | D | F}, {VIEW_RAIL_FAN, F},
-                        {VIEW_ENGINE_RIDER, H | V | F}, {VIEW_CABOOSE_RIDER, H | V | F}};
+  const Case cases[] = {
+      {VIEW_TABLE, F},    {VIEW_HELICOPTER, H | V | D | F}, {VIEW_MOTION_MATCH, V | D | F},
+      {VIEW_RAIL_FAN, F}, {VIEW_ENGINE_RIDER, H | V | F},   {VIEW_CABOOSE_RIDER, H | V | F}};
   for (const Case& c : cases) {
     SCOPED_TRACE(gViewModeNames[c.mode]);
     Reopen();
@@ -786,14 +793,16 @@ TEST_F(TrainViewsTest, EachModeComesBackAsItWasLeft) {
     SetTransFloat(gTrans.dist, 0.0f, 700.0f);
     SetTransFloat(gTrans.fieldAng, 0.0f, 20.0f);
     Settle();
-    const float left[4] = {Val(gTrans.hAng), Val(gTrans.vAng), Val(gTrans.dist), Val(gTrans.fieldAng)};
+    const float left[4] = {Val(gTrans.hAng), Val(gTrans.vAng), Val(gTrans.dist),
+                           Val(gTrans.fieldAng)};
     const int other = c.mode == VIEW_MOTION_MATCH ? VIEW_HELICOPTER : VIEW_MOTION_MATCH;
     ViewSetMode(other);
     Settle();
     EXPECT_NE(Val(gTrans.fieldAng), left[3]) << "the other mode kept the values";
     ViewSetMode(c.mode);
     Settle();
-    const float back[4] = {Val(gTrans.hAng), Val(gTrans.vAng), Val(gTrans.dist), Val(gTrans.fieldAng)};
+    const float back[4] = {Val(gTrans.hAng), Val(gTrans.vAng), Val(gTrans.dist),
+                           Val(gTrans.fieldAng)};
     const char* names[4] = {"hAng", "vAng", "dist", "fieldAng"};
     for (int i = 0; i < 4; i++) {
       if (c.remembered & (1 << i)) {
@@ -805,11 +814,12 @@ TEST_F(TrainViewsTest, EachModeComesBackAsItWasLeft) {
 
 TEST_F(TrainViewsTest, EverySwitchNamesTheNewViewInTheHelpText) {
   Settle();
-  const int order[] = {VIEW_HELICOPTER, VIEW_MOTION_MATCH, VIEW_RAIL_FAN, VIEW_ENGINE_RIDER,
-                       VIEW_CABOOSE_RIDER, VIEW_TABLE_PIVOT, VIEW_TABLE, VIEW_CABOOSE_RIDER,
-                       VIEW_TABLE};
-  const char* names[VIEW_MODE_CNT] = {"Manual Table View", "Manual Table View", "Helicopter Chase View",
-                                      "Motion Match View", "Rail Fan View", "Engine Rider View",
+  const int order[] = {VIEW_HELICOPTER,   VIEW_MOTION_MATCH,  VIEW_RAIL_FAN,
+                       VIEW_ENGINE_RIDER, VIEW_CABOOSE_RIDER, VIEW_TABLE_PIVOT,
+                       VIEW_TABLE,        VIEW_CABOOSE_RIDER, VIEW_TABLE};
+  const char* names[VIEW_MODE_CNT] = {"Manual Table View",     "Manual Table View",
+                                      "Helicopter Chase View", "Motion Match View",
+                                      "Rail Fan View",         "Engine Rider View",
                                       "Caboose Rider View"};
   for (int n : order) {
     SCOPED_TRACE(n);
@@ -847,7 +857,8 @@ TEST_F(TrainViewsTest, SelectedTrainsNumberTogglesItsFocusInsteadOfMovingTheCame
     // The train's focal point lies that far from its front towards its back, and the
     // helicopter follows it there.
     const Point3D f = *GetTrainFocalPnt(0);
-    const Point3D expected = Pnt(front.x + (back.x - front.x) * want, front.y + (back.y - front.y) * want,
+    const Point3D expected = Pnt(front.x + (back.x - front.x) * want,
+                                 front.y + (back.y - front.y) * want,
                                  front.z + (back.z - front.z) * want);
     ExpectPointNear(f, expected, 0.01, "train focal point");
     ExpectPointNear(Focal(), f, 1e-3, "camera focal point");
@@ -861,8 +872,9 @@ TEST_F(TrainViewsTest, AnotherTrainBecomesCurrentAndTheCameraGoesToIt) {
     int focal;  // 0 unchanged, 1 front point, 2 front point + 100 up, 3 back point + 100 up
     int tilt;   // 0 unchanged, 1 train angle, 2 front angle, 3 back angle
   };
-  const Case cases[] = {{VIEW_TABLE, 0, 0},        {VIEW_TABLE_PIVOT, 0, 0},   {VIEW_HELICOPTER, 1, 1},
-                        {VIEW_MOTION_MATCH, 1, 1}, {VIEW_RAIL_FAN, 1, 1},      {VIEW_ENGINE_RIDER, 2, 2},
+  const Case cases[] = {{VIEW_TABLE, 0, 0},        {VIEW_TABLE_PIVOT, 0, 0},
+                        {VIEW_HELICOPTER, 1, 1},   {VIEW_MOTION_MATCH, 1, 1},
+                        {VIEW_RAIL_FAN, 1, 1},     {VIEW_ENGINE_RIDER, 2, 2},
                         {VIEW_CABOOSE_RIDER, 3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(gViewModeNames[c.mode]);
@@ -921,12 +933,12 @@ TEST_F(ViewsTest, ZoomStepsGlideByAFactor) {
     double factor;
   };
   const Case cases[] = {
-      {VIEW_TABLE, true, false, 1 / 0.7},          {VIEW_TABLE, false, false, 0.7},
-      {VIEW_TABLE, true, true, 1 / 0.9},           {VIEW_TABLE, false, true, 0.9},
-      {VIEW_HELICOPTER, true, false, 1 / 0.7},     {VIEW_HELICOPTER, false, true, 0.9},
-      {VIEW_MOTION_MATCH, false, false, 0.7},      {VIEW_MOTION_MATCH, true, true, 1 / 0.9},
-      {VIEW_RAIL_FAN, true, false, 1 / 0.7},       {VIEW_RAIL_FAN, false, false, 0.7},
-      {VIEW_RAIL_FAN, true, true, 1 / 0.9},        {VIEW_RAIL_FAN, false, true, 0.9},
+      {VIEW_TABLE, true, false, 1 / 0.7},      {VIEW_TABLE, false, false, 0.7},
+      {VIEW_TABLE, true, true, 1 / 0.9},       {VIEW_TABLE, false, true, 0.9},
+      {VIEW_HELICOPTER, true, false, 1 / 0.7}, {VIEW_HELICOPTER, false, true, 0.9},
+      {VIEW_MOTION_MATCH, false, false, 0.7},  {VIEW_MOTION_MATCH, true, true, 1 / 0.9},
+      {VIEW_RAIL_FAN, true, false, 1 / 0.7},   {VIEW_RAIL_FAN, false, false, 0.7},
+      {VIEW_RAIL_FAN, true, true, 1 / 0.9},    {VIEW_RAIL_FAN, false, true, 0.9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << gViewModeNames[c.mode] << (c.out ? " out" : " in")
@@ -1012,7 +1024,8 @@ TEST_F(ViewsTest, OptionZoomDriftsUntilTheLimitAndStopsThere) {
       frames++;
     }
     EXPECT_EQ(Val(gTrans.dist), c.limit);
-    EXPECT_NEAR(frames, std::fabs((c.limit - before) / c.perTick), 2.0) << "drifted at another rate";
+    EXPECT_NEAR(frames, std::fabs((c.limit - before) / c.perTick), 2.0)
+        << "drifted at another rate";
     // The drift has stopped: a zoom step away from the limit is not pulled back to it.
     if (c.out) {
       ZoomIn(0, 0);
@@ -1031,7 +1044,7 @@ TEST_F(TrainViewsTest, ZoomDoesNothingInPivotAndRiderViewsNorOptionZoomInRailFan
     int mode;
     int option;
   };
-  const Case cases[] = {{VIEW_TABLE_PIVOT, 0},  {VIEW_TABLE_PIVOT, 1},  {VIEW_ENGINE_RIDER, 0},
+  const Case cases[] = {{VIEW_TABLE_PIVOT, 0},  {VIEW_TABLE_PIVOT, 1},   {VIEW_ENGINE_RIDER, 0},
                         {VIEW_ENGINE_RIDER, 1}, {VIEW_CABOOSE_RIDER, 0}, {VIEW_CABOOSE_RIDER, 1},
                         {VIEW_RAIL_FAN, 1}};
   for (const Case& c : cases) {
@@ -1067,8 +1080,8 @@ TEST_F(TrainViewsTest, TelephotoSwitchesBetweenWideAndNarrowFieldAngles) {
     ViewSetMode(mode);
     Settle();
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << gViewModeNames[mode] << ", from " << c.from << " shift "
-                                      << c.shift);
+      SCOPED_TRACE(testing::Message()
+                   << gViewModeNames[mode] << ", from " << c.from << " shift " << c.shift);
       GlideAndSettle(gTrans.fieldAng, c.from);
       ASSERT_EQ(ViewFieldAngle(), c.from);
       const int type = gViewType;
@@ -1143,11 +1156,11 @@ TEST_F(ViewsTest, PanInTableViewMovesTheFocalPointForwardAndRight) {
     float dx, dy;
   };
   const Case cases[] = {
-      {-90, 100, 200, 100, 200},   // camera south, looking north: right is east
-      {0, 100, 200, -200, 100},    // camera east, looking west: right is north
-      {180, -50, 0, 0, 50},        // camera west, looking east: left is north
+      {-90, 100, 200, 100, 200},  // camera south, looking north: right is east
+      {0, 100, 200, -200, 100},   // camera east, looking west: right is north
+      {180, -50, 0, 0, 50},       // camera west, looking east: left is north
       {45, 0, 100, -70.710678f, -70.710678f},
-      {90, 30, -40, -30, 40},      // camera north, looking south, moving back and right (west)
+      {90, 30, -40, -30, 40},  // camera north, looking south, moving back and right (west)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "h " << c.h << " r " << c.r << " fw " << c.fw);

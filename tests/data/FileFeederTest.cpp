@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(98, 'a') + "bc"},
         FeedCase{"OnlyLineFeeds", "\n\n\n", ""},
         // A zero byte ends its chunk: the rest of that chunk is never seen.
-        FeedCase{"ZeroEndsItsChunk",
-                 std::string("AB\0hidden", 9) + std::string(90, 'h') + "CD", "ABCD"},
+        FeedCase{"ZeroEndsItsChunk", std::string("AB\0hidden", 9) + std::string(90, 'h') + "CD",
+                 "ABCD"},
         FeedCase{"ZeroAtChunkStart", std::string("\0", 1) + std::string(98, 'h') + "XY", "XY"},
         FeedCase{"ZeroInLastChunk", std::string("AB\0CD", 5), "AB"}),
     [](const testing::TestParamInfo<FeedCase>& info) { return std::string(info.param.name); });

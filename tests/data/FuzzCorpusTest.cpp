@@ -27,8 +27,7 @@ TEST(FuzzXML, ReplaysTheSeedCorpus) {
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
     CaptureStdoutBegin();
-    const int tokens =
-        FuzzXMLData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const int tokens = FuzzXMLData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     CaptureStdoutEnd();
     if (!bytes.empty()) {
       EXPECT_GE(tokens, 1);

@@ -37,7 +37,7 @@ TEST(MathUtils, PointHAngleQuadrants) {
   const struct {
     float dx, dy, heading;
   } cases[] = {
-      {-1, -1, -135}, {1, -1, -45}, {-1, 0, 180}, {0, 1, 90},        {0, -1, -90},
+      {-1, -1, -135}, {1, -1, -45}, {-1, 0, 180}, {0, 1, 90},          {0, -1, -90},
       {1, 0, 0},      {1, 1, 45},   {-1, 1, 135}, {1, 1.7320508f, 60}, {-2, -0.001f, -179.97135f},
   };
   const Point3D origins[] = {P(0, 0, 0), P(3, -2, 7)};
@@ -124,8 +124,7 @@ TEST_P(ArcPoints, OnePointPerFiveDegrees) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArcPoints,
     testing::Values(ArcCase{"Ninety", 0, 90, 19}, ArcCase{"TwelveGivesSixDegreeSteps", 0, 12, 3},
-                    ArcCase{"TwoGivesOnePoint", 0, 2, 1},
-                    ArcCase{"HalfStepRoundsUp", 0, 12.5f, 4},
+                    ArcCase{"TwoGivesOnePoint", 0, 2, 1}, ArcCase{"HalfStepRoundsUp", 0, 12.5f, 4},
                     ArcCase{"SevenAndAHalf", 0, 7.5f, 3}, ArcCase{"FromOneEighty", 180, 90, 19},
                     ArcCase{"ZeroArcOnePoint", 30, 0, 1},
                     ArcCase{"SmallNegativeRoundsToOnePoint", 45, -2, 1}),
@@ -196,8 +195,8 @@ TEST(MathUtils, PointsAreCloseIsABoxOfTwo) {
     Point3D b;
     int close;
   } cases[] = {
-      {P(2, 0, 0), 1},     {P(2.01f, 0, 0), 0}, {P(0, -2, 0), 1},     {P(0, 2.01f, 0), 0},
-      {P(0, 0, -2.01f), 0}, {P(2, 2, 0), 1},    {P(-2, -2, -2), 1},  {P(1, 1, 2.5f), 0},
+      {P(2, 0, 0), 1},      {P(2.01f, 0, 0), 0}, {P(0, -2, 0), 1},   {P(0, 2.01f, 0), 0},
+      {P(0, 0, -2.01f), 0}, {P(2, 2, 0), 1},     {P(-2, -2, -2), 1}, {P(1, 1, 2.5f), 0},
   };
   const Point3D a = P(0, 0, 0);
   for (const auto& c : cases) {
@@ -227,9 +226,13 @@ TEST(MathUtils, VectorsAreSimilarUpToNinetyDegrees) {
     Vector3D a, b;
     int similar;
   } cases[] = {
-      {XP, YP, 1},         {XP, ZN, 1},         {ZP, ZP, 1},
-      {XP, XN, 0},         {P(1, 1, 0), P(-1, 0.5f, 0), 0},
-      {P(1, 0, 0), P(0.001f, 5, 0), 1}, {P(1, 0, 0), P(-0.001f, 5, 0), 0},
+      {XP, YP, 1},
+      {XP, ZN, 1},
+      {ZP, ZP, 1},
+      {XP, XN, 0},
+      {P(1, 1, 0), P(-1, 0.5f, 0), 0},
+      {P(1, 0, 0), P(0.001f, 5, 0), 1},
+      {P(1, 0, 0), P(-0.001f, 5, 0), 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(VectorsAreSimilar(&c.a, &c.b), c.similar)
@@ -318,8 +321,8 @@ TEST(MathUtils, DistPointToLineAlwaysWritesAndTellsIfOnSegment) {
       {"at lower bound", P(0.25f, 1, 0), P(0, 0, 0), P(1, 0, 0), 0.25f, 1, P(0.25f, 0, 0), 1},
       {"at upper bound", P(0.75f, 1, 0), P(0, 0, 0), P(1, 0, 0), 0.25f, 1, P(0.75f, 0, 0), 1},
       // The upper bound 1 - tol is taken in double: 0.99f lies above 1 - (double)0.01f.
-      {"upper bound in double", P(0.99f, 1, 0), P(0, 0, 0), P(1, 0, 0), 0.01f, 0,
-       P(0.99f, 0, 0), 1},
+      {"upper bound in double", P(0.99f, 1, 0), P(0, 0, 0), P(1, 0, 0), 0.01f, 0, P(0.99f, 0, 0),
+       1},
       {"slanted", P(3, 1, 2), P(1, 1, 1), P(3, 3, 3), 0.01f, 1, P(2, 2, 2), std::sqrt(2.0f)},
   };
   for (const auto& c : cases) {
@@ -447,9 +450,7 @@ TEST(MathUtils, PrintPoint3DFormat) {
 
 TEST(MathUtils, RandFloatStaysInRangeAndCoversIt) {
   std::srand(12345);
-  const struct {
-    float lo, hi;
-  } ranges[] = {{-2.0f, 3.0f}, {0.0f, 1.0f}, {10.0f, 11.0f}};
+  const struct { float lo, hi; } ranges[] = {{-2.0f, 3.0f}, {0.0f, 1.0f}, {10.0f, 11.0f}};
   for (const auto& r : ranges) {
     SCOPED_TRACE("range " + std::to_string(r.lo) + " .. " + std::to_string(r.hi));
     float lo = r.hi, hi = r.lo;

@@ -61,14 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config>",
                   {"2:<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "2:<Config>"}},
         TokenCase{"CommentIsOneTag", "<!-- a comment --><A>", {"2:<!-- a comment -->", "2:<A>"}},
-        TokenCase{"CarriageReturnIsItsOwnToken",
-                  "<A>\r\n<B>\r\n",
-                  {"2:<A>", "3:\r", "2:<B>", "3:\r"}},
+        TokenCase{
+            "CarriageReturnIsItsOwnToken", "<A>\r\n<B>\r\n", {"2:<A>", "3:\r", "2:<B>", "3:\r"}},
         TokenCase{"CarriageReturnInsideValueKept", "<A>12\r\n</A>", {"2:<A>", "0:12\r", "2:</A>"}},
         TokenCase{"LineFeedJoinsValue", "<W>0.5\n0.25</W>", {"2:<W>", "0:0.50.25", "2:</W>"}},
-        TokenCase{"BlankBeforeLineFeedSeparates",
-                  "<W>0.5 \n0.25</W>",
-                  {"2:<W>", "0:0.5 0.25", "2:</W>"}},
+        TokenCase{
+            "BlankBeforeLineFeedSeparates", "<W>0.5 \n0.25</W>", {"2:<W>", "0:0.5 0.25", "2:</W>"}},
         TokenCase{"LineFeedInsideTagRemoved", "<Con\nfig>", {"2:<Config>"}},
         TokenCase{"OtherIsOneCharacter", "<A>#x</A>", {"2:<A>", "3:#", "1:x", "2:</A>"}},
         TokenCase{"DotIsOther", "<A>.5</A>", {"2:<A>", "3:.", "0:5", "2:</A>"}},
@@ -253,29 +251,29 @@ TEST_P(GrabCheck, ChecksAndConsumes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GrabCheck,
-    testing::Values(
-        CheckCase{"TextMatches", "<A><B>", 0, "<A>", TOKEN_TAG, 1, "", "<B>"},
-        CheckCase{"TextDiffers", "<B><C>", 0, "<A>", TOKEN_TAG, 0,
-                  "Expected token type=2 and str='<A>', but got str='<B>'\n"
-                  "GrabCheckNextToken('<A>, 2') failed.\n",
-                  "<C>"},
-        CheckCase{"TextEqualTypeDiffers", "<V>Main</V>", 1, "Main", TOKEN_NUMBERS, 0,
-                  "Expected token type=0 and str='Main', but got str='Main'\n"
-                  "GrabCheckNextToken('Main, 0') failed.\n",
-                  "</V>"},
-        CheckCase{"TextAtEnd", "", 0, "</A>", TOKEN_TAG, 0,
-                  "Expected token type=2 and str='</A>', but got str='End of file'\n"
-                  "GrabCheckNextToken('</A>, 2') failed.\n",
-                  "End of file"},
-        CheckCase{"NoTextTypeMatches", "<V>12</V>", 1, nullptr, TOKEN_NUMBERS, 1, "", "</V>"},
-        CheckCase{"NoTextTypeDiffers", "<B><C>", 0, nullptr, TOKEN_NUMBERS, 0,
-                  "Expected token type=0, but got type=2 and str='<B>'\n"
-                  "GrabCheckNextToken('(null), 0') failed.\n",
-                  "<C>"},
-        CheckCase{"NoTextAtEnd", "", 0, nullptr, TOKEN_STRING, 0,
-                  "Expected token type=1, but got type=4 and str='End of file'\n"
-                  "GrabCheckNextToken('(null), 1') failed.\n",
-                  "End of file"}),
+    testing::Values(CheckCase{"TextMatches", "<A><B>", 0, "<A>", TOKEN_TAG, 1, "", "<B>"},
+                    CheckCase{"TextDiffers", "<B><C>", 0, "<A>", TOKEN_TAG, 0,
+                              "Expected token type=2 and str='<A>', but got str='<B>'\n"
+                              "GrabCheckNextToken('<A>, 2') failed.\n",
+                              "<C>"},
+                    CheckCase{"TextEqualTypeDiffers", "<V>Main</V>", 1, "Main", TOKEN_NUMBERS, 0,
+                              "Expected token type=0 and str='Main', but got str='Main'\n"
+                              "GrabCheckNextToken('Main, 0') failed.\n",
+                              "</V>"},
+                    CheckCase{"TextAtEnd", "", 0, "</A>", TOKEN_TAG, 0,
+                              "Expected token type=2 and str='</A>', but got str='End of file'\n"
+                              "GrabCheckNextToken('</A>, 2') failed.\n",
+                              "End of file"},
+                    CheckCase{"NoTextTypeMatches", "<V>12</V>", 1, nullptr, TOKEN_NUMBERS, 1, "",
+                              "</V>"},
+                    CheckCase{"NoTextTypeDiffers", "<B><C>", 0, nullptr, TOKEN_NUMBERS, 0,
+                              "Expected token type=0, but got type=2 and str='<B>'\n"
+                              "GrabCheckNextToken('(null), 0') failed.\n",
+                              "<C>"},
+                    CheckCase{"NoTextAtEnd", "", 0, nullptr, TOKEN_STRING, 0,
+                              "Expected token type=1, but got type=4 and str='End of file'\n"
+                              "GrabCheckNextToken('(null), 1') failed.\n",
+                              "End of file"}),
     [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 struct TagCase {
@@ -304,23 +302,22 @@ TEST_P(GrabTag, TakesTheTag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GrabTag,
-    testing::Values(
-        TagCase{"Open", "<Width>", "Width", 1, 1, ""},
-        TagCase{"Close", "</Width>", "Width", 0, 1, ""},
-        TagCase{"CloseWanted", "<Width>", "Width", 0, 0,
-                "Expected token type=2 and str='</Width>', but got str='<Width>'\n"
-                "GrabCheckNextToken('</Width>, 2') failed.\n"},
-        TagCase{"OpenWanted", "</Width>", "Width", 1, 0,
-                "Expected token type=2 and str='<Width>', but got str='</Width>'\n"
-                "GrabCheckNextToken('<Width>, 2') failed.\n"},
-        TagCase{"OtherName", "<Widths>", "Width", 1, 0,
-                "Expected token type=2 and str='<Width>', but got str='<Widths>'\n"
-                "GrabCheckNextToken('<Width>, 2') failed.\n"},
-        TagCase{"AnyOpenTag", "<Anything>", nullptr, 1, 1, ""},
-        TagCase{"AnyCloseTag", "</Anything>", nullptr, 1, 1, ""},
-        TagCase{"AnyTagButNotATag", "Main", nullptr, 1, 0,
-                "Expected token type=2, but got type=1 and str='Main'\n"
-                "GrabCheckNextToken('(null), 2') failed.\n"}),
+    testing::Values(TagCase{"Open", "<Width>", "Width", 1, 1, ""},
+                    TagCase{"Close", "</Width>", "Width", 0, 1, ""},
+                    TagCase{"CloseWanted", "<Width>", "Width", 0, 0,
+                            "Expected token type=2 and str='</Width>', but got str='<Width>'\n"
+                            "GrabCheckNextToken('</Width>, 2') failed.\n"},
+                    TagCase{"OpenWanted", "</Width>", "Width", 1, 0,
+                            "Expected token type=2 and str='<Width>', but got str='</Width>'\n"
+                            "GrabCheckNextToken('<Width>, 2') failed.\n"},
+                    TagCase{"OtherName", "<Widths>", "Width", 1, 0,
+                            "Expected token type=2 and str='<Width>', but got str='<Widths>'\n"
+                            "GrabCheckNextToken('<Width>, 2') failed.\n"},
+                    TagCase{"AnyOpenTag", "<Anything>", nullptr, 1, 1, ""},
+                    TagCase{"AnyCloseTag", "</Anything>", nullptr, 1, 1, ""},
+                    TagCase{"AnyTagButNotATag", "Main", nullptr, 1, 0,
+                            "Expected token type=2, but got type=1 and str='Main'\n"
+                            "GrabCheckNextToken('(null), 2') failed.\n"}),
     [](const testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
 
 // "<name>" needs the name plus 3 bytes of the 256-byte tag buffer, "</name>" plus 4.
@@ -391,18 +388,19 @@ TEST_P(MatchTag, LooksWithoutConsumingOrPrinting) {
   EXPECT_EQ(GrabNextToken()->str, first);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MatchTag,
-    testing::Values(MatchCase{"Open", "<Width>", "Width", 1, 1},
-                    MatchCase{"OpenNotClose", "<Width>", "Width", 0, 0},
-                    MatchCase{"Close", "</Width>", "Width", 0, 1},
-                    MatchCase{"CloseNotOpen", "</Width>", "Width", 1, 0},
-                    MatchCase{"OtherName", "<Height>", "Width", 1, 0},
-                    MatchCase{"AnyTag", "<Height>", nullptr, 1, 1},
-                    MatchCase{"AnyCloseTag", "</Height>", nullptr, 1, 1},
-                    MatchCase{"StringIsNoTag", "Width", nullptr, 1, 0},
-                    MatchCase{"EndIsNoTag", "", nullptr, 1, 0}),
-    [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MatchTag,
+                         testing::Values(MatchCase{"Open", "<Width>", "Width", 1, 1},
+                                         MatchCase{"OpenNotClose", "<Width>", "Width", 0, 0},
+                                         MatchCase{"Close", "</Width>", "Width", 0, 1},
+                                         MatchCase{"CloseNotOpen", "</Width>", "Width", 1, 0},
+                                         MatchCase{"OtherName", "<Height>", "Width", 1, 0},
+                                         MatchCase{"AnyTag", "<Height>", nullptr, 1, 1},
+                                         MatchCase{"AnyCloseTag", "</Height>", nullptr, 1, 1},
+                                         MatchCase{"StringIsNoTag", "Width", nullptr, 1, 0},
+                                         MatchCase{"EndIsNoTag", "", nullptr, 1, 0}),
+                         [](const testing::TestParamInfo<MatchCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(XMLScanner, MatchThisTokenComparesTypeAndOptionalText) {
   Token t;
@@ -449,12 +447,10 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"FirstToken", "<TrackConfig><Gauge>", 1, "", "<Gauge>"},
         SkipCase{"PastOtherTokens", "junk 12<A>7</A><TrackConfig></TrackConfig>", 1, "",
                  "</TrackConfig>"},
-        SkipCase{"StopsAtFirstOccurrence", "<TrackConfig><TrackConfig><X>", 1, "",
-                 "<TrackConfig>"},
+        SkipCase{"StopsAtFirstOccurrence", "<TrackConfig><TrackConfig><X>", 1, "", "<TrackConfig>"},
         SkipCase{"CloseTagIsNotIt", "</TrackConfig><TrackConfigs>", 0,
                  "SkipToThisTag('<TrackConfig>') failed.\n", "End of file"},
-        SkipCase{"EmptyInput", "", 0, "SkipToThisTag('<TrackConfig>') failed.\n",
-                 "End of file"}),
+        SkipCase{"EmptyInput", "", 0, "SkipToThisTag('<TrackConfig>') failed.\n", "End of file"}),
     [](const testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
 
 TEST(XMLScanner, SkipToThisTagUsesAPendingToken) {
@@ -471,9 +467,9 @@ TEST(XMLScanner, CharacterClasses) {
     char c;
     int alpha, digit, string;
   } cases[] = {
-      {'A', 1, 0, 1}, {'Z', 1, 0, 1}, {'a', 1, 0, 1}, {'z', 1, 0, 1}, {'@', 0, 0, 0},
-      {'[', 0, 0, 0}, {'`', 0, 0, 0}, {'{', 0, 0, 0}, {'0', 0, 1, 0}, {'9', 0, 1, 0},
-      {'/', 0, 0, 0}, {':', 0, 0, 1}, {'-', 0, 1, 1}, {'+', 0, 0, 0}, {'.', 0, 0, 0},
+      {'A', 1, 0, 1}, {'Z', 1, 0, 1}, {'a', 1, 0, 1}, {'z', 1, 0, 1},  {'@', 0, 0, 0},
+      {'[', 0, 0, 0}, {'`', 0, 0, 0}, {'{', 0, 0, 0}, {'0', 0, 1, 0},  {'9', 0, 1, 0},
+      {'/', 0, 0, 0}, {':', 0, 0, 1}, {'-', 0, 1, 1}, {'+', 0, 0, 0},  {'.', 0, 0, 0},
       {'_', 0, 0, 0}, {' ', 0, 0, 0}, {'<', 0, 0, 0}, {'\0', 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -536,12 +532,12 @@ TEST_P(TokenBound, CutsLongTokensAndStaysInStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenBound,
-    testing::Values(
-        BoundCase{"StringAtBound", std::string(4095, 'x'), TOKEN_STRING, 4095, false},
-        BoundCase{"StringOneOver", std::string(4096, 'x'), TOKEN_STRING, 4095, true},
-        BoundCase{"String5000", std::string(5000, 'x'), TOKEN_STRING, 4095, true},
-        BoundCase{"Numbers5000", std::string(5000, '1'), TOKEN_NUMBERS, 4095, true},
-        BoundCase{"Tag5000", "<" + std::string(4998, 'a') + ">", TOKEN_TAG, 4095, true}),
+    testing::Values(BoundCase{"StringAtBound", std::string(4095, 'x'), TOKEN_STRING, 4095, false},
+                    BoundCase{"StringOneOver", std::string(4096, 'x'), TOKEN_STRING, 4095, true},
+                    BoundCase{"String5000", std::string(5000, 'x'), TOKEN_STRING, 4095, true},
+                    BoundCase{"Numbers5000", std::string(5000, '1'), TOKEN_NUMBERS, 4095, true},
+                    BoundCase{"Tag5000", "<" + std::string(4998, 'a') + ">", TOKEN_TAG, 4095,
+                              true}),
     [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 TEST(XMLScanner, CutNumbersTokenStillConverts) {

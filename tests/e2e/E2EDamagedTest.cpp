@@ -49,7 +49,7 @@ struct DamagedRun {
   bool drawn = false;       // a picture was on the screen
   bool killedByUs = false;  // ended by our SIGTERM (and nothing else)
   double seconds = 0.0;
-  std::string out;          // standard output and standard error
+  std::string out;  // standard output and standard error
 };
 
 std::string ReadAll(const std::string& path) {
@@ -62,7 +62,8 @@ std::string ReadAll(const std::string& path) {
 // window that was never drawn is one colour.
 bool PictureDrawn(const Screenshot& s) {
   if (!s.Valid()) return false;
-  return s.ShareNear(0, 0, 300, 130, 255, 255, 255, 40) > 0.01 || s.ColourCount(0, 0, 1300, 800) >= 6;
+  return s.ShareNear(0, 0, 300, 130, 255, 255, 255, 40) > 0.01 ||
+         s.ColourCount(0, 0, 1300, 800) >= 6;
 }
 
 // One started program. Unlike E2ERun, nothing waits out a fixed time: a case costs about the
@@ -148,8 +149,8 @@ const char* const kConfigNames[] = {"TrackMngr.xml", "SceneryMngr.xml", "TrainCa
 struct Layout {
   std::string slif;
   std::map<std::string, std::string> config;  // Config/<name> -> text; a missing name: no file
-  bool shippedModels = true;                   // Models/ links to the showcase's
-  std::map<std::string, std::string> models;   // else Models/<name> -> text
+  bool shippedModels = true;                  // Models/ links to the showcase's
+  std::map<std::string, std::string> models;  // else Models/<name> -> text
 };
 
 Layout Showcase() {
@@ -195,7 +196,9 @@ std::string RandomBytes(unsigned seed, size_t n) {
   return s;
 }
 
-std::string Cut(const std::string& s, size_t at) { return s.substr(0, at < s.size() ? at : s.size()); }
+std::string Cut(const std::string& s, size_t at) {
+  return s.substr(0, at < s.size() ? at : s.size());
+}
 
 // Replaces the first count (all when count < 0) occurrences of from by to.
 std::string Replace(std::string s, const std::string& from, const std::string& to, int count = -1) {
@@ -271,7 +274,8 @@ std::string Num(double v) {
 std::string Straight(double x0, double y0, double x1, double y1) {
   return "<StraightTrack><StartPosX>" + Num(x0) + "</StartPosX><StartPosY>" + Num(y0) +
          "</StartPosY><StartPosZ>0</StartPosZ><EndPosX>" + Num(x1) + "</EndPosX><EndPosY>" +
-         Num(y1) + "</EndPosY><EndPosZ>0</EndPosZ><StartConnectsTo>1</StartConnectsTo>"
+         Num(y1) +
+         "</EndPosY><EndPosZ>0</EndPosZ><StartConnectsTo>1</StartConnectsTo>"
          "<EndConnectsTo>1</EndConnectsTo></StraightTrack>\n";
 }
 
@@ -280,9 +284,11 @@ std::string Straight(double x0, double y0, double x1, double y1) {
 std::string TurnoutPlan(int count) {
   const int perRow = 40;
   const int rows = (count + perRow - 1) / perRow;
-  std::string s = "<?xml version=\"1.0\"?>\n<SimpleLayoutInterchangeFormat>\n<FileVersion>1"
-                  "</FileVersion>\n<Dimension><Width>" + Num(200.0 * perRow + 400) +
-                  "</Width><Height>" + Num(300.0 * rows + 400) + "</Height></Dimension>\n";
+  std::string s =
+      "<?xml version=\"1.0\"?>\n<SimpleLayoutInterchangeFormat>\n<FileVersion>1"
+      "</FileVersion>\n<Dimension><Width>" +
+      Num(200.0 * perRow + 400) + "</Width><Height>" + Num(300.0 * rows + 400) +
+      "</Height></Dimension>\n";
   for (int i = 0; i < count; i++) {
     const double x = 200.0 + 200.0 * (i % perRow);
     const double y = 300.0 + 300.0 * (i / perRow);
@@ -290,7 +296,8 @@ std::string TurnoutPlan(int count) {
          "</ID><ComponentCount>2</ComponentCount>\n" + Straight(x, y, x + 200.0, y) +
          "<CurvedTrack><StartPosX>" + Num(x) + "</StartPosX><StartPosY>" + Num(y) +
          "</StartPosY><StartPosZ>0</StartPosZ><EndPosX>" + Num(x + 166.3294) +
-         "</EndPosX><EndPosY>" + Num(y - 17.4819) + "</EndPosY><EndPosZ>0</EndPosZ>"
+         "</EndPosX><EndPosY>" + Num(y - 17.4819) +
+         "</EndPosY><EndPosZ>0</EndPosZ>"
          "<StartAngle>0</StartAngle><ArcAngle>12</ArcAngle><Radius>800</Radius><CurveCenter>" +
          Num(x) + "," + Num(y - 800.0) + ",0</CurveCenter></CurvedTrack>\n</Junction>\n";
   }
@@ -299,7 +306,8 @@ std::string TurnoutPlan(int count) {
 
 // A flex piece whose PointCount says declared and that lists given points on a gentle arc.
 std::string FlexTrack(int id, int declared, int given) {
-  std::string s = "<Track><ID>" + std::to_string(id) + "</ID><FlexTrack><StartPosX>1000</StartPosX>"
+  std::string s = "<Track><ID>" + std::to_string(id) +
+                  "</ID><FlexTrack><StartPosX>1000</StartPosX>"
                   "<StartPosY>4000</StartPosY><StartPosZ>0</StartPosZ><EndPosX>5000</EndPosX>"
                   "<EndPosY>4000</EndPosY><EndPosZ>0</EndPosZ><StartConnectsTo>1</StartConnectsTo>"
                   "<EndConnectsTo>1</EndConnectsTo><BezierCurvePoints><PointCount>" +
@@ -346,7 +354,8 @@ std::string OddArcs(const std::string& s) {
 }
 
 std::string ExtremeIDs(const std::string& s) {
-  return SetValues(s, "ID", {"2147483647", "-2147483648", "99999999999", "0", "-1", "-99999999999"});
+  return SetValues(s, "ID",
+                   {"2147483647", "-2147483648", "99999999999", "0", "-1", "-99999999999"});
 }
 
 std::string IgnoredCounts(const std::string& s) {
@@ -356,9 +365,9 @@ std::string IgnoredCounts(const std::string& s) {
 }
 
 std::string TallTerrain(const std::string& s) {
-  return SetValues(s, "P", {"0,0,1e30", "50,0,-1e30", "100,0,nan", "0,0,40000", "0,0,-40000",
-                            "1e39,-1e39,0"},
-                   2000);
+  return SetValues(
+      s, "P", {"0,0,1e30", "50,0,-1e30", "100,0,nan", "0,0,40000", "0,0,-40000", "1e39,-1e39,0"},
+      2000);
 }
 
 std::string GridAndDimensionZero(const std::string& s) {
@@ -527,8 +536,8 @@ enum class Outcome {
 // of them at once, and only some of the failing cases run; the normal build runs them all.
 // FERROVANE_DAMAGED_ALL=1 runs every case in any build.
 enum class Tier {
-  kEvery,    // every build
-  kNormal,   // the normal build
+  kEvery,   // every build
+  kNormal,  // the normal build
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -573,8 +582,9 @@ void CheckRun(const DamageCase& c, const std::string& install, const DamagedRun&
   EXPECT_EQ(r.signal, 0) << tail;
   EXPECT_EQ(r.out.find("Sanitizer"), std::string::npos) << tail;
   EXPECT_EQ(r.out.find("runtime error:"), std::string::npos) << tail;
-  EXPECT_TRUE(r.exited || r.running) << "neither started nor ended within " << kHangSeconds
-                                     << " s\n" << tail;
+  EXPECT_TRUE(r.exited || r.running)
+      << "neither started nor ended within " << kHangSeconds << " s\n"
+      << tail;
   if (c.outcome == Outcome::kRunsOn) {
     EXPECT_FALSE(r.exited) << "status " << r.status << "\n" << tail;
     EXPECT_TRUE(r.running) << tail;
@@ -702,12 +712,15 @@ TEST(DamagedTrackPlan, TruncatedPlansFailCleanly) {
 TEST(DamagedTrackPlan, MalformedXML) {
   RunCases({
       PlanCase("straight closed as curve",
-               [](const std::string& s) { return Replace(s, "</StraightTrack>", "</CurvedTrack>", 1); },
+               [](const std::string& s) {
+                 return Replace(s, "</StraightTrack>", "</CurvedTrack>", 1);
+               },
                Outcome::kFailsCleanly, Tier::kEvery,
                {"ParseSection() failed.\nParseTrack() failed.\n" + std::string(kParseFailed)}),
       PlanCase("ID and Track closings swapped",
                [](const std::string& s) {
-                 return Replace(Replace(s, "</Track>", "</ID>", 1), "<ID>1</ID>", "<ID>1</Track>", 1);
+                 return Replace(Replace(s, "</Track>", "</ID>", 1), "<ID>1</ID>", "<ID>1</Track>",
+                                1);
                },
                Outcome::kFailsCleanly, Tier::kNormal, {"ParseTrack() failed.\n", kParseFailed}),
       PlanCase("terrain closed misspelt",
@@ -722,7 +735,8 @@ TEST(DamagedTrackPlan, MalformedXML) {
                {"XMLParseFloats() failed on input '</StartPosY>' for tag 'StartPosY'. Expected 1 "
                 "floats but read 0 instead.\n",
                 kParseFailed}),
-      PlanCase("empty dimension", [](const std::string& s) { return SetValues(s, "Dimension", {""}); },
+      PlanCase("empty dimension",
+               [](const std::string& s) { return SetValues(s, "Dimension", {""}); },
                Outcome::kFailsCleanly, Tier::kNormal,
                {"GrabCheckNextToken('<Width>, 2') failed.\n" + std::string(kParseFailed)}),
       PlanCase("empty type", [](const std::string& s) { return SetValues(s, "Type", {""}, 1); },
@@ -763,13 +777,16 @@ TEST(DamagedTrackPlan, ExtremeNumbers) {
   const std::string tooMany =
       "FATAL ERROR: ScenerySetSize() received too many terrain points. Exiting...\n";
   RunCases({
-      PlanCase("huge, infinite and NaN coordinates", HugeCoordinates, Outcome::kRunsOn, Tier::kNormal),
-      PlanCase("zero, negative and huge radii and angles", OddArcs, Outcome::kRunsOn, Tier::kNormal),
+      PlanCase("huge, infinite and NaN coordinates", HugeCoordinates, Outcome::kRunsOn,
+               Tier::kNormal),
+      PlanCase("zero, negative and huge radii and angles", OddArcs, Outcome::kRunsOn,
+               Tier::kNormal),
       PlanCase("extreme track and turnout IDs", ExtremeIDs, Outcome::kRunsOn, Tier::kNormal),
       PlanCase("grid size and dimension 0", GridAndDimensionZero, Outcome::kRunsOn, Tier::kNormal),
       PlanCase("negative grid size and dimension", GridAndDimensionNegative, Outcome::kRunsOn,
                Tier::kNormal),
-      PlanCase("huge grid size and dimension", GridAndDimensionHuge, Outcome::kRunsOn, Tier::kNormal),
+      PlanCase("huge grid size and dimension", GridAndDimensionHuge, Outcome::kRunsOn,
+               Tier::kNormal),
       PlanCase("terrain heights beyond 16 bits", TallTerrain, Outcome::kRunsOn, Tier::kNormal),
       PlanCase("huge counts that are ignored", IgnoredCounts, Outcome::kRunsOn, Tier::kNormal),
       PlanCase("negative row count",
@@ -777,7 +794,8 @@ TEST(DamagedTrackPlan, ExtremeNumbers) {
                Outcome::kFailsCleanly, Tier::kEvery, {tooMany}),
       PlanCase("rows times columns beyond the grid",
                [](const std::string& s) {
-                 return SetValues(SetValues(s, "RowCount", {"2000000"}), "ColumnCount", {"2000000"});
+                 return SetValues(SetValues(s, "RowCount", {"2000000"}), "ColumnCount",
+                                  {"2000000"});
                },
                Outcome::kFailsCleanly, Tier::kEvery, {tooMany}),
   });
@@ -812,12 +830,14 @@ TEST(DamagedTrackPlan, TerrainCountsDisagree) {
                  return SetValues(SetValues(s, "RowCount", {"0"}), "ColumnCount", {"0"});
                },
                Outcome::kFailsCleanly, Tier::kNormal, {terrainFailed}),
-      PlanCase("a one-point terrain",
-               [](const std::string& s) { return TerrainReplaced(s, SquareTerrain(1)); },
-               Outcome::kRunsOn, Tier::kNormal),
-      PlanCase("a 600 x 600 terrain",
-               [](const std::string& s) { return TerrainReplaced(s, SquareTerrain(600)); },
-               Outcome::kRunsOn, Tier::kNormal),
+      PlanCase(
+          "a one-point terrain",
+          [](const std::string& s) { return TerrainReplaced(s, SquareTerrain(1)); },
+          Outcome::kRunsOn, Tier::kNormal),
+      PlanCase(
+          "a 600 x 600 terrain",
+          [](const std::string& s) { return TerrainReplaced(s, SquareTerrain(600)); },
+          Outcome::kRunsOn, Tier::kNormal),
   });
 }
 
@@ -843,13 +863,15 @@ TEST(DamagedTrackPlan, LargePlans) {
 TEST(DamagedConfig, ConfigAndModelFiles) {
   RunCases({
       LayoutCase("config files cut in the middle", {}, {ConfigCut}, Outcome::kRunsOn, Tier::kNormal,
-                 {"ParseTrackConfig() failed to parse.\n", "ParseSceneryConfig() failed to parse.\n",
+                 {"ParseTrackConfig() failed to parse.\n",
+                  "ParseSceneryConfig() failed to parse.\n",
                   "ParseTrainCarConfig() failed to parse.\n"}),
       LayoutCase("empty config files", {}, {ConfigEmpty}, Outcome::kRunsOn, Tier::kNormal,
                  {"SkipToThisTag('<TrackConfig>') failed.\n",
                   "SkipToThisTag('<SceneryConfig>') failed.\n",
                   "SkipToThisTag('<TrainCarConfig>') failed.\n"}),
-      LayoutCase("random bytes as config files", {}, {ConfigRandom}, Outcome::kRunsOn, Tier::kNormal),
+      LayoutCase("random bytes as config files", {}, {ConfigRandom}, Outcome::kRunsOn,
+                 Tier::kNormal),
       LayoutCase("CR LF config files", {}, {ConfigCrLf}, Outcome::kRunsOn, Tier::kNormal),
       LayoutCase("extreme numbers in config files", {}, {ConfigExtremeNumbers}, Outcome::kRunsOn,
                  Tier::kNormal),
@@ -877,8 +899,8 @@ TEST(DamagedLayout, ManyDamagesAtOnce) {
                  {"WARNING: XML token longer than 4095 characters was cut: '<TTT",
                   "WARNING: ParseTrainCarConfig() only 3 trains are run"}),
       LayoutCase("pieces: unclosed, empty, junk, 20000-point flex",
-                 {UnclosedTags, EmptyPieces, JunkBetweenPieces, Flex20000}, {DamagedModels, ConfigMixed},
-                 Outcome::kRunsOn, Tier::kEvery,
+                 {UnclosedTags, EmptyPieces, JunkBetweenPieces, Flex20000},
+                 {DamagedModels, ConfigMixed}, Outcome::kRunsOn, Tier::kEvery,
                  {"WARNING: ParseFlex() encountered  20000 flex points.\n",
                   "SkipToThisTag('<TrainCarConfig>') failed.\n"}),
       LayoutCase("CR LF plan and configs, huge dimension",

@@ -70,9 +70,9 @@ Box GreenLost(const Screenshot& before, const Screenshot& after) {
     }
   }
   if (lost.empty()) return Box{};
-  const auto densest = std::max_element(cells.begin(), cells.end(), [](const auto& l, const auto& r) {
-    return l.second < r.second;
-  });
+  const auto densest =
+      std::max_element(cells.begin(), cells.end(),
+                       [](const auto& l, const auto& r) { return l.second < r.second; });
   const int cx = densest->first.first * kCell + kCell / 2;
   const int cy = densest->first.second * kCell + kCell / 2;
   Box b{kWinW, kWinH, -1, -1};

@@ -90,7 +90,8 @@ TEST_F(DamagedLibrary, MissingSoundFolderRunsInSilence) {
   const std::string capture = install_ + "capture.wav";
   WriteFile(install_ + "alsoft.conf",
             "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
-            "[wave]\nfile=" + capture + "\n");
+            "[wave]\nfile=" +
+                capture + "\n");
   const std::string out =
       RunAndDrive({"ALSOFT_CONF=" + install_ + "alsoft.conf", "ALSOFT_DRIVERS"});
   EXPECT_NE(out.find("Initializing...\n"

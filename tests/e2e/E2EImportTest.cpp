@@ -22,8 +22,9 @@ std::string Shell(const std::string& cmd) { return E2ECommandOutput(cmd + " 2>&1
 TEST(ImportedPlan, OpensFromTheMenuAndItsTrainRuns) {
   const std::string install = E2EMakeInstall();
   E2ECopyShippedLibrary(install);
-  const std::string out = Shell("\"" + std::string(FERROVANE_IMPORTER) + "\" \"" + FixturePath("xtc/loop.xtc") +
-                              "\" --library \"" + install + "Ferrovane-Library\"");
+  const std::string out =
+      Shell("\"" + std::string(FERROVANE_IMPORTER) + "\" \"" + FixturePath("xtc/loop.xtc") +
+            "\" --library \"" + install + "Ferrovane-Library\"");
   ASSERT_NE(out.find("Layout: " + install + "Ferrovane-Library/Layouts/Loop with a siding.layout/"),
             std::string::npos)
       << out;
@@ -35,10 +36,13 @@ TEST(ImportedPlan, OpensFromTheMenuAndItsTrainRuns) {
   // shipped ones.
   ASSERT_TRUE(ChooseFromMenu(prog, 300, 200, {Entry{0, 3}, Entry{4, 5}}));
   Screenshot opened;
-  EXPECT_TRUE(WaitFor([&] {
-    opened = E2EShot(prog);
-    return TextDifference(showcase, opened, 0, 0, 400, 26) > 0.02;
-  }, 30.0)) << "the help text names the new layout";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        opened = E2EShot(prog);
+        return TextDifference(showcase, opened, 0, 0, 400, 26) > 0.02;
+      },
+      30.0))
+      << "the help text names the new layout";
   E2ESleep(3.0);
   const Screenshot rest = E2EShot(prog);
   E2ESleep(1.0);

@@ -40,7 +40,8 @@ struct Rect {
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-int CountIn(const Screenshot& s, const Rect& r, const std::function<bool(const unsigned char*)>& is) {
+int CountIn(const Screenshot& s, const Rect& r,
+            const std::function<bool(const unsigned char*)>& is) {
   int n = 0;
   for (int y = r.y0; y < r.y1 && y < s.height; y++) {
     for (int x = r.x0; x < r.x1 && x < s.width; x++) n += is(s.At(x, y));
@@ -48,7 +49,8 @@ int CountIn(const Screenshot& s, const Rect& r, const std::function<bool(const u
   return n;
 }
 
-double ShareIn(const Screenshot& s, const Rect& r, const std::function<bool(const unsigned char*)>& is) {
+double ShareIn(const Screenshot& s, const Rect& r,
+               const std::function<bool(const unsigned char*)>& is) {
   const long all = static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
   return all > 0 ? static_cast<double>(CountIn(s, r, is)) / static_cast<double>(all) : 0.0;
 }
@@ -104,11 +106,13 @@ const Rect kScene = {0, kSceneTop, kWinW, kSceneBottom};
 int SpeedBase(int train) { return kWinH - 20 - 26 * (3 - train); }
 int PanelRowPixels(const Screenshot& s, int train) {
   const Rect r = {48, SpeedBase(train) - 24, 300, SpeedBase(train) + 3};
-  return CountIn(s, r, [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; });
+  return CountIn(s, r,
+                 [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; });
 }
 int SpeedBarPixels(const Screenshot& s, int train) {
   const Rect r = {48, SpeedBase(train) - 11, 300, SpeedBase(train) + 1};
-  return CountIn(s, r, [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; });
+  return CountIn(s, r,
+                 [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; });
 }
 
 // The horizontal shift (pixels, positive to the right) that best carries region r of a onto
@@ -157,13 +161,15 @@ std::string OutputSoFar(const E2EProgram& p) {
 Screenshot SettledShot(const E2EProgram& p) {
   Screenshot prev = E2EShot(p);
   Screenshot cur = prev;
-  WaitFor([&] {
-    E2ESleep(1.0);
-    cur = E2EShot(p);
-    const bool still = ShotDifference(prev, cur, 0, kSceneTop, kWinW, kSceneBottom, 24) < 0.01;
-    prev = cur;
-    return still;
-  }, 30.0);
+  WaitFor(
+      [&] {
+        E2ESleep(1.0);
+        cur = E2EShot(p);
+        const bool still = ShotDifference(prev, cur, 0, kSceneTop, kWinW, kSceneBottom, 24) < 0.01;
+        prev = cur;
+        return still;
+      },
+      30.0);
   return cur;
 }
 
@@ -210,11 +216,14 @@ bool StartPatiently(E2EProgram* p, const std::string& install, const E2ELaunch& 
                     const std::vector<std::string>& env) {
   if (E2EStartAs(p, install, launch, env)) return true;
   if (!StillRunning(*p)) return false;
-  const bool started = WaitFor([&] {
-    if (OutputSoFar(*p).find("Running trains...") == std::string::npos) return false;
-    std::istringstream ids(E2ECommandOutput("xdotool search --name '^" + p->title + "$' 2>/dev/null"));
-    return static_cast<bool>(ids >> p->window);
-  }, 60.0);
+  const bool started = WaitFor(
+      [&] {
+        if (OutputSoFar(*p).find("Running trains...") == std::string::npos) return false;
+        std::istringstream ids(
+            E2ECommandOutput("xdotool search --name '^" + p->title + "$' 2>/dev/null"));
+        return static_cast<bool>(ids >> p->window);
+      },
+      60.0);
   if (started) E2ESleep(1.5);  // the first frames
   return started;
 }
@@ -266,7 +275,8 @@ TEST_F(PopupMenu, RightButtonOpensTheMenuAndOpenLayoutLoadsTheChosenLayout) {
   ASSERT_TRUE(WaitFor([&] { return NewMenu(before, &layouts); }, 15.0));
   EXPECT_NEAR(layouts.x, main.x + main.w, 3);
   auto isMenu = [](const unsigned char* p) {
-    const bool grey = std::abs(p[0] - 178) < 10 && std::abs(p[1] - 178) < 10 && std::abs(p[2] - 178) < 10;
+    const bool grey = std::abs(p[0] - 178) < 10 && std::abs(p[1] - 178) < 10 &&
+                      std::abs(p[2] - 178) < 10;
     const bool white = p[0] > 245 && p[1] > 245 && p[2] > 245;
     const bool black = p[0] < 10 && p[1] < 10 && p[2] < 10;
     return grey || white || black;
@@ -284,10 +294,13 @@ TEST_F(PopupMenu, RightButtonOpensTheMenuAndOpenLayoutLoadsTheChosenLayout) {
   Command("xdotool click 1");
   ASSERT_TRUE(WaitFor([] { return VisibleMenus().empty(); }, 15.0));
   Screenshot oval;
-  EXPECT_TRUE(WaitFor([&] {
-    oval = E2EShot(prog_);
-    return TextDifference(start, oval, kLayoutLine) > 0.02;
-  }, 30.0)) << "the help text's layout line";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        oval = E2EShot(prog_);
+        return TextDifference(start, oval, kLayoutLine) > 0.02;
+      },
+      30.0))
+      << "the help text's layout line";
   oval = SettledShot(prog_);
   const double ovalChange = ShotDifference(start, oval, 0, kSceneTop, kWinW, kSceneBottom, 24);
   EXPECT_GT(ovalChange, 0.25) << "another layout is drawn";
@@ -300,13 +313,17 @@ TEST_F(PopupMenu, RightButtonOpensTheMenuAndOpenLayoutLoadsTheChosenLayout) {
   // "Open Layout" -> "2-Showcase": the layout of the start, with its help line and picture.
   ASSERT_TRUE(ChooseFromMenu(prog_, kMenuX, kMenuY, {kOpenLayout, kShowcase}));
   Screenshot again;
-  EXPECT_TRUE(WaitFor([&] {
-    again = E2EShot(prog_);
-    return TextDifference(start, again, kLayoutLine) < 0.005;
-  }, 30.0)) << "the help text names the showcase again";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        again = E2EShot(prog_);
+        return TextDifference(start, again, kLayoutLine) < 0.005;
+      },
+      30.0))
+      << "the help text names the showcase again";
   again = SettledShot(prog_);
   const double backChange = ShotDifference(start, again, 0, kSceneTop, kWinW, kSceneBottom, 24);
-  EXPECT_LT(backChange, 0.08) << "the showcase as at the start; the oval differed by " << ovalChange;
+  EXPECT_LT(backChange, 0.08) << "the showcase as at the start; the oval differed by "
+                              << ovalChange;
   EXPECT_TRUE(StillRunning(prog_)) << OutputSoFar(prog_);
   E2EStop(&prog_);
 
@@ -326,9 +343,10 @@ TEST_F(PopupMenu, RightButtonOpensTheMenuAndOpenLayoutLoadsTheChosenLayout) {
   const double ovalPicture = ShotDifference(oval, reference, 0, kSceneTop, kWinW, kSceneBottom, 24);
   EXPECT_LT(ovalLine, 0.005) << "the help line names the beginner oval";
   EXPECT_LT(ovalPicture, 0.08) << "the beginner oval is drawn";
-  std::printf("menu box share %.3f (scene there %.3f); oval differs from the start %.3f and from the "
-              "oval opened at start-up %.3f (help line %.4f); showcase again %.3f\n",
-              shown, under, ovalChange, ovalPicture, ovalLine, backChange);
+  std::printf(
+      "menu box share %.3f (scene there %.3f); oval differs from the start %.3f and from the "
+      "oval opened at start-up %.3f (help line %.4f); showcase again %.3f\n",
+      shown, under, ovalChange, ovalPicture, ovalLine, backChange);
 }
 
 TEST_F(PopupMenu, SceneryColourEntriesRecolourTheGround) {
@@ -343,10 +361,13 @@ TEST_F(PopupMenu, SceneryColourEntriesRecolourTheGround) {
   // to the next, the camera stands still).
   auto recoloured = [&](const Colour& was) {
     Colour now = was;
-    WaitFor([&] {
-      now = ground(E2EShot(prog_));
-      return std::fabs(now.r - was.r) + std::fabs(now.g - was.g) + std::fabs(now.b - was.b) > 6.0;
-    }, 15.0);
+    WaitFor(
+        [&] {
+          now = ground(E2EShot(prog_));
+          return std::fabs(now.r - was.r) + std::fabs(now.g - was.g) + std::fabs(now.b - was.b) >
+                 6.0;
+        },
+        15.0);
     E2ESleep(0.5);
     return ground(E2EShot(prog_));
   };
@@ -358,8 +379,8 @@ TEST_F(PopupMenu, SceneryColourEntriesRecolourTheGround) {
   const Colour snow = recoloured(start);
   EXPECT_GT(snow.r + snow.g + snow.b, start.r + start.g + start.b + 45.0)
       << "white snow is brighter than the layout's own colour";
-  std::printf("ground: start %.1f %.1f %.1f, White Snow %.1f %.1f %.1f\n", start.r, start.g, start.b,
-              snow.r, snow.g, snow.b);
+  std::printf("ground: start %.1f %.1f %.1f, White Snow %.1f %.1f %.1f\n", start.r, start.g,
+              start.b, snow.r, snow.g, snow.b);
   struct Case {
     const char* name;
     int row;
@@ -371,7 +392,8 @@ TEST_F(PopupMenu, SceneryColourEntriesRecolourTheGround) {
                         {"Green Grass", 0, {0.4, 0.5, 0.2}}};
   Colour g = snow;
   for (const Case& c : cases) {
-    ASSERT_TRUE(ChooseFromMenu(prog_, kMenuX, kMenuY, {kPreferences, kSceneryColor, {c.row, 5}})) << c.name;
+    ASSERT_TRUE(ChooseFromMenu(prog_, kMenuX, kMenuY, {kPreferences, kSceneryColor, {c.row, 5}}))
+        << c.name;
     g = recoloured(g);
     const double got[3] = {g.r, g.g, g.b};
     const double white[3] = {snow.r, snow.g, snow.b};
@@ -393,7 +415,8 @@ TEST_F(PopupMenu, TableSceneryShowsTheTableAloneAndValleyLakeBringsTheValleyBack
   ASSERT_TRUE(ChooseFromMenu(prog_, kMenuX, kMenuY, {kPreferences, kDisplay, {0, 8}}));  // Table
   WaitFor([&] { return ShareIn(E2EShot(prog_), strip, isBackground) > 0.6; }, 20.0);
   const Screenshot table = SettledShot(prog_);
-  ASSERT_TRUE(ChooseFromMenu(prog_, kMenuX, kMenuY, {kPreferences, kDisplay, {4, 8}}));  // Valley & Lake
+  ASSERT_TRUE(
+      ChooseFromMenu(prog_, kMenuX, kMenuY, {kPreferences, kDisplay, {4, 8}}));  // Valley & Lake
   WaitFor([&] { return ShareIn(E2EShot(prog_), strip, isBackground) < 0.05; }, 20.0);
   const Screenshot lake = SettledShot(prog_);
   const double startBg = ShareIn(start, strip, isBackground);
@@ -406,8 +429,9 @@ TEST_F(PopupMenu, TableSceneryShowsTheTableAloneAndValleyLakeBringsTheValleyBack
   const double lakeChange = ShotDifference(start, lake, 0, kSceneTop, kWinW, kSceneBottom, 24);
   EXPECT_GT(tableChange, 0.2);
   EXPECT_LT(lakeChange, 0.05) << "the showcase's own scenery mode again";
-  std::printf("background share: start %.3f table %.3f valley %.3f; picture change table %.3f valley %.3f\n",
-              startBg, tableBg, lakeBg, tableChange, lakeChange);
+  std::printf(
+      "background share: start %.3f table %.3f valley %.3f; picture change table %.3f valley %.3f\n",
+      startBg, tableBg, lakeBg, tableChange, lakeChange);
 }
 
 TEST_F(PopupMenu, LabelTimerAlwaysOffHidesTheLabels) {
@@ -418,10 +442,12 @@ TEST_F(PopupMenu, LabelTimerAlwaysOffHidesTheLabels) {
   // 'T' shows the turnout numbers and their flags, the train numbers and the engines' flags.
   int shown = 0;
   E2EKeys(prog_, "t");
-  EXPECT_TRUE(WaitFor([&] { return (shown = labels(E2EShot(prog_))) > rest + 1000; }, 20.0)) << shown;
+  EXPECT_TRUE(WaitFor([&] { return (shown = labels(E2EShot(prog_))) > rest + 1000; }, 20.0))
+      << shown;
   E2EKeys(prog_, "t");
 
-  ASSERT_TRUE(ChooseFromMenu(prog_, kMenuX, kMenuY, {kPreferences, kLabelTimer, {0, 5}}));  // Always-Off
+  ASSERT_TRUE(
+      ChooseFromMenu(prog_, kMenuX, kMenuY, {kPreferences, kLabelTimer, {0, 5}}));  // Always-Off
   E2EKeys(prog_, "t");
   int off = 0;
   for (int i = 0; i < 6; i++) {
@@ -435,9 +461,10 @@ TEST_F(PopupMenu, LabelTimerAlwaysOffHidesTheLabels) {
   ASSERT_TRUE(ChooseFromMenu(prog_, kMenuX, kMenuY, {kPreferences, kLabelTimer, {2, 5}}));
   int medium = 0;
   E2EKeys(prog_, "x");
-  EXPECT_TRUE(WaitFor([&] { return (medium = labels(E2EShot(prog_))) > rest + 1000; }, 20.0)) << medium;
-  std::printf("label pixels: rest %d, after 'T' %d, always-off %d, medium again %d\n", rest, shown, off,
-              medium);
+  EXPECT_TRUE(WaitFor([&] { return (medium = labels(E2EShot(prog_))) > rest + 1000; }, 20.0))
+      << medium;
+  std::printf("label pixels: rest %d, after 'T' %d, always-off %d, medium again %d\n", rest, shown,
+              off, medium);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -508,10 +535,12 @@ Screenshot WithLabels(const E2EProgram& p) {
 int ForegroundSlide(const E2EProgram& p) {
   const Screenshot a = E2EShot(p);
   int shift = 0;
-  WaitFor([&] {
-    shift = HorizontalShift(a, E2EShot(p), kForeground, 100);
-    return std::abs(shift) >= 6;
-  }, 15.0);
+  WaitFor(
+      [&] {
+        shift = HorizontalShift(a, E2EShot(p), kForeground, 100);
+        return std::abs(shift) >= 6;
+      },
+      15.0);
   return shift;
 }
 
@@ -547,23 +576,29 @@ TEST_F(TrainKeys, ReverseIsAcceptedAtRestAndRefusedWhileRunning) {
   const Screenshot forward = WithLabels(prog_);
   E2EKeys(prog_, "backslash");
   Mask ahead, behind;  // the arrow before and after turning round
-  EXPECT_TRUE(WaitFor([&] {
-    const Screenshot reversed = E2EShot(prog_);
-    behind = RedOnlyIn(reversed, forward);
-    ahead = RedOnlyIn(forward, reversed);
-    return behind.px.size() >= 40 && ahead.px.size() >= 40;
-  }, 20.0)) << ahead.px.size() << " " << behind.px.size();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Screenshot reversed = E2EShot(prog_);
+        behind = RedOnlyIn(reversed, forward);
+        ahead = RedOnlyIn(forward, reversed);
+        return behind.px.size() >= 40 && ahead.px.size() >= 40;
+      },
+      20.0))
+      << ahead.px.size() << " " << behind.px.size();
   ASSERT_GE(ahead.px.size(), 40u);
   ASSERT_GE(behind.px.size(), 40u);
   EXPECT_GT(std::fabs(ahead.CentroidX() - behind.CentroidX()), 25.0) << "it points the other way";
   E2EKeys(prog_, "backslash");
   double backAhead = 0, backBehind = 0;
-  EXPECT_TRUE(WaitFor([&] {
-    const Screenshot s = E2EShot(prog_);
-    backAhead = Cover(s, ahead);
-    backBehind = Cover(s, behind);
-    return backAhead > 0.6 && backBehind < 0.3;
-  }, 20.0)) << backAhead << " " << backBehind;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Screenshot s = E2EShot(prog_);
+        backAhead = Cover(s, ahead);
+        backBehind = Cover(s, behind);
+        return backAhead > 0.6 && backBehind < 0.3;
+      },
+      20.0))
+      << backAhead << " " << backBehind;
   // The arrow points the way the train will run; the picture slides the other way.
   const int expectedSign = ahead.CentroidX() > behind.CentroidX() ? -1 : 1;
 
@@ -586,22 +621,27 @@ TEST_F(TrainKeys, ReverseIsAcceptedAtRestAndRefusedWhileRunning) {
   const Screenshot stopped = WithLabels(prog_);
   const double stoppedAhead = Cover(stopped, ahead), stoppedBehind = Cover(stopped, behind);
   EXPECT_GT(stoppedAhead, stoppedBehind + 0.3) << "its arrow points ahead as before";
-  std::printf("arrow pixels: ahead %zu at x %.1f, turned %zu at x %.1f; turned back: cover %.2f / %.2f; "
-              "after running: cover %.2f / %.2f; slide before '\\' %d, after %d\n",
-              ahead.px.size(), ahead.CentroidX(), behind.px.size(), behind.CentroidX(), backAhead,
-              backBehind, stoppedAhead, stoppedBehind, slideBefore, slideAfter);
+  std::printf(
+      "arrow pixels: ahead %zu at x %.1f, turned %zu at x %.1f; turned back: cover %.2f / %.2f; "
+      "after running: cover %.2f / %.2f; slide before '\\' %d, after %d\n",
+      ahead.px.size(), ahead.CentroidX(), behind.px.size(), behind.CentroidX(), backAhead,
+      backBehind, stoppedAhead, stoppedBehind, slideBefore, slideAfter);
 }
 
 TEST_F(TrainKeys, ThreeSelectsTheThirdTrain) {
   const Screenshot before = SettledShot(prog_);
-  const int rows[3] = {PanelRowPixels(before, 1), PanelRowPixels(before, 2), PanelRowPixels(before, 3)};
+  const int rows[3] = {PanelRowPixels(before, 1), PanelRowPixels(before, 2),
+                       PanelRowPixels(before, 3)};
   // '3' selects the third train: the throttle keys now open its throttle, and only its.
   E2EKeys(prog_, "3 bracketright bracketright bracketright");
   Screenshot after;
-  EXPECT_TRUE(WaitFor([&] {
-    after = E2EShot(prog_);
-    return PanelRowPixels(after, 3) > rows[2] + 20;
-  }, 30.0)) << rows[2] << " -> " << PanelRowPixels(after, 3);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        after = E2EShot(prog_);
+        return PanelRowPixels(after, 3) > rows[2] + 20;
+      },
+      30.0))
+      << rows[2] << " -> " << PanelRowPixels(after, 3);
   EXPECT_LE(PanelRowPixels(after, 1), rows[0] + 8);
   EXPECT_LE(PanelRowPixels(after, 2), rows[1] + 8);
   std::printf("panel rows 1, 2, 3: before %d %d %d, after %d %d %d\n", rows[0], rows[1], rows[2],
@@ -648,7 +688,8 @@ TEST(InstalledProgram, OpensALayoutOfThePerUserLibraryFromTheMenu) {
   const std::string savedManifest = hadManifest ? ReadFileText(manifestPath) : "";
   std::string out;
   const int installed = RunCommand("env -u DESTDIR " + Quoted(FERROVANE_CMAKE) + " --install " +
-                                       Quoted(FERROVANE_BUILD_DIR) + " --prefix " + Quoted(prefix), &out);
+                                       Quoted(FERROVANE_BUILD_DIR) + " --prefix " + Quoted(prefix),
+                                   &out);
   const std::string manifest = ReadFileText(manifestPath);
   if (hadManifest) {
     WriteFile(manifestPath, savedManifest);
@@ -699,22 +740,28 @@ TEST(InstalledProgram, OpensALayoutOfThePerUserLibraryFromTheMenu) {
 
   // The checker, through its link and from another folder, reads it with the installed
   // library's train cars.
-  EXPECT_EQ(RunCommand("cd " + Quoted(tmp) + " && " + Quoted(prefix + "/bin/ferrovane-check") + " " +
-                           Quoted(mine), &out), 0) << out;
+  EXPECT_EQ(RunCommand("cd " + Quoted(tmp) + " && " + Quoted(prefix + "/bin/ferrovane-check") +
+                           " " + Quoted(mine),
+                       &out),
+            0)
+      << out;
 
   E2EProgram prog;
-  ASSERT_TRUE(StartPatiently(&prog, tmp, {prefix + "/bin/Ferrovane", tmp}, {"XDG_DATA_HOME=" + tmp + "data"}))
+  ASSERT_TRUE(StartPatiently(&prog, tmp, {prefix + "/bin/Ferrovane", tmp},
+                             {"XDG_DATA_HOME=" + tmp + "data"}))
       << E2EStop(&prog);
   const Screenshot start = E2EShot(prog);
   constexpr Entry kFirstOfFive = {0, 5};
   constexpr Entry kFifthOfFive = {4, 5};
   Screenshot shipped, snowy;
   ASSERT_TRUE(ChooseFromMenu(prog, kMenuX, kMenuY, {kOpenLayout, kFirstOfFive}));
-  EXPECT_TRUE(WaitFor([&] { return TextDifference(start, E2EShot(prog), kLayoutLine) > 0.02; }, 30.0))
+  EXPECT_TRUE(
+      WaitFor([&] { return TextDifference(start, E2EShot(prog), kLayoutLine) > 0.02; }, 30.0))
       << "the help line names the beginner oval";
   shipped = SettledShot(prog);
   ASSERT_TRUE(ChooseFromMenu(prog, kMenuX, kMenuY, {kOpenLayout, kFifthOfFive}));
-  EXPECT_TRUE(WaitFor([&] { return TextDifference(shipped, E2EShot(prog), kLayoutLine) > 0.02; }, 30.0))
+  EXPECT_TRUE(
+      WaitFor([&] { return TextDifference(shipped, E2EShot(prog), kLayoutLine) > 0.02; }, 30.0))
       << "the help line names the per-user layout";
   snowy = SettledShot(prog);
   const bool running = StillRunning(prog);

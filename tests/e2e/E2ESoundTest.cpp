@@ -128,10 +128,11 @@ class ProgramSound : public testing::Test {
     capturePath_ = install_ + "capture.wav";
     WriteFile(install_ + "alsoft.conf",
               "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
-              "[wave]\nfile=" + capturePath_ + "\n");
+              "[wave]\nfile=" +
+                  capturePath_ + "\n");
     const Clock::time_point forked = Clock::now();
-    ASSERT_TRUE(E2EStart(&prog_, install_,
-                         {"ALSOFT_CONF=" + install_ + "alsoft.conf", "ALSOFT_DRIVERS"}))
+    ASSERT_TRUE(
+        E2EStart(&prog_, install_, {"ALSOFT_CONF=" + install_ + "alsoft.conf", "ALSOFT_DRIVERS"}))
         << E2EStop(&prog_);
     ASSERT_TRUE(E2EWaitForPicture(prog_, 30.0)) << "nothing drawn";
     t0_ = Clock::now();
@@ -203,7 +204,8 @@ class ProgramSound : public testing::Test {
   // Spectra of windows of len seconds stepping by len / 2 over [from, to].
   std::vector<Spectrum> Windows(const Capture& c, double from, double to, double len) const {
     std::vector<Spectrum> w;
-    for (double t = from; t + len <= to + 1e-9; t += len / 2) w.push_back(SpectrumOver(c, t, t + len));
+    for (double t = from; t + len <= to + 1e-9; t += len / 2)
+      w.push_back(SpectrumOver(c, t, t + len));
     return w;
   }
   float Rms(const Capture& c, double from, double to) const {
@@ -352,8 +354,8 @@ TEST_F(TrainOneSound, EngineFollowsSpeedPauseMutesDistanceSoftens) {
   const double expected = 4.0 / 12.5 * 2.2;
   const double restPitch = PitchOf(rest, lines, 0.1, 0.3);
   const double runPitch = PitchOf(run, lines, 0.3, 1.5);
-  std::printf("engine pitch: at rest %.4f, at speed 4 %.4f (expected %.4f)\n", restPitch,
-              runPitch, expected);
+  std::printf("engine pitch: at rest %.4f, at speed 4 %.4f (expected %.4f)\n", restPitch, runPitch,
+              expected);
   EXPECT_NEAR(restPitch, 0.15, 0.03 * 0.15);
   EXPECT_NEAR(runPitch, expected, 0.03 * expected);
 
@@ -364,10 +366,11 @@ TEST_F(TrainOneSound, EngineFollowsSpeedPauseMutesDistanceSoftens) {
   const double runAll = Rms(c, run0, run1), pausedAll = Rms(c, pause + 1.0, pause + 2.6);
   const double nearLines = LinesAtPitch(back, lines, expected);
   const double farLines = LinesAtPitch(far, lines, expected);
-  std::printf("levels (A): rest %.5f, speed 4 %.5f, paused %.7f, unpaused %.5f, far %.5f; "
-              "unweighted: speed 4 %.5f, paused %.7f; engine lines near %.5f, far %.5f\n",
-              restLevel, runLevel, pausedLevel, backLevel, farLevel, runAll, pausedAll,
-              nearLines, farLines);
+  std::printf(
+      "levels (A): rest %.5f, speed 4 %.5f, paused %.7f, unpaused %.5f, far %.5f; "
+      "unweighted: speed 4 %.5f, paused %.7f; engine lines near %.5f, far %.5f\n",
+      restLevel, runLevel, pausedLevel, backLevel, farLevel, runAll, pausedAll, nearLines,
+      farLines);
   EXPECT_GT(runLevel, 1.8 * restLevel);
   EXPECT_LT(pausedAll, 0.01 * runAll);
   EXPECT_LT(pausedLevel, 0.01 * runLevel);
@@ -377,7 +380,6 @@ TEST_F(TrainOneSound, EngineFollowsSpeedPauseMutesDistanceSoftens) {
   EXPECT_LT(farLevel, backLevel / 1.8);
   EXPECT_LT(farLines, nearLines / 1.8);
 }
-
 
 // The helicopter's loop plays in the Helicopter Chase View only: opening a layout from that
 // view returns to the table view, and the loop ends with it.
@@ -400,8 +402,8 @@ TEST_F(ProgramSound, HelicopterLoopEndsWhenALayoutOpensFromTheHelicopterView) {
   const double rest = ToneLevel(c, 0.3 - captureStart_, 0.6, kWhineHz);
   const double flying = ToneLevel(c, heli + 1.0 - captureStart_, 1.5, kWhineHz);
   const double after = ToneLevel(c, opened + 1.0 - captureStart_, 1.5, kWhineHz);
-  std::printf("helicopter whine: table view %.5f, helicopter view %.5f, after opening %.5f\n",
-              rest, flying, after);
+  std::printf("helicopter whine: table view %.5f, helicopter view %.5f, after opening %.5f\n", rest,
+              flying, after);
   EXPECT_GT(flying, 10.0 * rest);
   EXPECT_LT(after, flying / 10.0);
 }

@@ -48,7 +48,9 @@ TEST(ProgramStart, BrokenTrackPlanIsReportedAndFails) {
   EXPECT_EQ(r.status, 1);
   // The second layout in name order is the one opened.
   EXPECT_NE(r.out.find("ParseSection() failed.\nParseTrack() failed.\nParseSLIFLayout() failed.\n"
-                       "ERROR: Could not parse '" + lib + "Layouts/B.layout//Layout.slif'\n"
+                       "ERROR: Could not parse '" +
+                       lib +
+                       "Layouts/B.layout//Layout.slif'\n"
                        "Please check your Ferrovane installation. Exiting...'\n"),
             std::string::npos)
       << r.out;

@@ -27,7 +27,8 @@ double Screenshot::ShareNear(int x0, int y0, int x1, int y1, int r, int g, int b
     for (int x = x0; x < x1 && x < width; x++) {
       const unsigned char* p = At(x, y);
       all++;
-      if (std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol) hit++;
+      if (std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol)
+        hit++;
     }
   }
   return all ? static_cast<double>(hit) / all : 0.0;
@@ -107,7 +108,8 @@ RunResult E2ERun(const std::string& install, double seconds) {
   if (pid == 0) StartChild(install, outPath, {install + "Ferrovane", ""}, {});
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
-  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+         seconds) {
     if (waitpid(pid, &status, WNOHANG) == pid) {
       r.exited = true;
       r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -161,7 +163,8 @@ bool E2EStartAs(E2EProgram* p, const std::string& install, const E2ELaunch& laun
     std::ifstream in(outPath);
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (out.find("Running trains...") != std::string::npos) {
-      p->window = E2ECommandOutput("xdotool search --name '^" + p->title + "$' 2>/dev/null | head -1");
+      p->window =
+          E2ECommandOutput("xdotool search --name '^" + p->title + "$' 2>/dev/null | head -1");
       while (!p->window.empty() && (p->window.back() == '\n' || p->window.back() == ' ')) {
         p->window.pop_back();
       }
@@ -176,7 +179,8 @@ bool E2EStartAs(E2EProgram* p, const std::string& install, const E2ELaunch& laun
 }
 
 void E2EKeys(const E2EProgram& p, const std::string& keys) {
-  const std::string cmd = "xdotool key --delay 60 --window " + p.window + " " + keys + " 2>/dev/null";
+  const std::string cmd =
+      "xdotool key --delay 60 --window " + p.window + " " + keys + " 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "xdotool failed: %s\n", cmd.c_str());
 }
 
@@ -225,7 +229,8 @@ double ShotDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, 
       const unsigned char* p = a.At(x, y);
       const unsigned char* q = b.At(x, y);
       all++;
-      if (std::abs(p[0] - q[0]) > tol || std::abs(p[1] - q[1]) > tol || std::abs(p[2] - q[2]) > tol) diff++;
+      if (std::abs(p[0] - q[0]) > tol || std::abs(p[1] - q[1]) > tol || std::abs(p[2] - q[2]) > tol)
+        diff++;
     }
   }
   return all ? static_cast<double>(diff) / all : 0.0;
@@ -248,7 +253,8 @@ double TextDifference(const Screenshot& a, const Screenshot& b, int x0, int y0, 
 }
 
 void Command(const std::string& cmd) {
-  if (std::system((cmd + " 2>/dev/null").c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
+  if (std::system((cmd + " 2>/dev/null").c_str()) != 0)
+    std::fprintf(stderr, "failed: %s\n", cmd.c_str());
 }
 
 // Polls until done() holds, for at most seconds; true when it did.
@@ -271,10 +277,12 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
 
 std::vector<MenuBox> VisibleMenus() {
   std::vector<MenuBox> menus;
-  std::istringstream ids(E2ECommandOutput("xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null"));
+  std::istringstream ids(
+      E2ECommandOutput("xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null"));
   std::string id;
   while (ids >> id) {
-    std::istringstream geo(E2ECommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+    std::istringstream geo(
+        E2ECommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
     MenuBox m;
     m.id = id;
     std::string line;
@@ -296,7 +304,8 @@ std::vector<MenuBox> VisibleMenus() {
 // A menu that is visible now and was not in before.
 bool NewMenu(const std::vector<MenuBox>& before, MenuBox* found) {
   for (const MenuBox& m : VisibleMenus()) {
-    const bool known = std::any_of(before.begin(), before.end(), [&](const MenuBox& b) { return b.id == m.id; });
+    const bool known =
+        std::any_of(before.begin(), before.end(), [&](const MenuBox& b) { return b.id == m.id; });
     if (!known) {
       *found = m;
       return true;
@@ -337,4 +346,3 @@ bool ChooseFromMenu(const E2EProgram& p, int x, int y, const std::vector<Entry>&
   Command("xdotool click 1");
   return WaitFor([] { return VisibleMenus().empty(); }, 15.0);
 }
-

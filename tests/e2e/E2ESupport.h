@@ -13,7 +13,9 @@ struct Screenshot {
   std::vector<unsigned char> rgb;  // row after row from the top
 
   bool Valid() const { return width > 0 && height > 0; }
-  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+  const unsigned char* At(int x, int y) const {
+    return &rgb[(static_cast<size_t>(y) * width + x) * 3];
+  }
   // Share of pixels in the rectangle that are within tol of the colour on every channel.
   double ShareNear(int x0, int y0, int x1, int y1, int r, int g, int b, int tol) const;
   // Number of distinct colours (quantised to 4 bits per channel) in the rectangle.
@@ -46,8 +48,8 @@ RunResult E2ERun(const std::string& install, double seconds);
 struct E2EProgram {
   int pid = -1;
   std::string install;
-  std::string title;   // its window's title: the command it was started with
-  std::string window;  // X window id, empty until found
+  std::string title;    // its window's title: the command it was started with
+  std::string window;   // X window id, empty until found
   int exitStatus = -1;  // its exit status once E2ERunning saw it end by itself (-1: killed)
 };
 

@@ -90,15 +90,16 @@ class SmokeDrawTest : public ::testing::Test {
 };
 
 TEST_F(SmokeDrawTest, WorkingTrainsPuffDenseSmokeIdleOnesFaintAndNoExhaustNone) {
-  SteamTrail(0, -40.0f, -20.0f, 1, SMOKE_STEAM);   // faster than 1.0
-  SteamTrail(1, 0.0f, -20.0f, 0, SMOKE_STEAM);     // at speed 0.5
+  SteamTrail(0, -40.0f, -20.0f, 1, SMOKE_STEAM);  // faster than 1.0
+  SteamTrail(1, 0.0f, -20.0f, 0, SMOKE_STEAM);    // at speed 0.5
   SteamTrail(2, 40.0f, -20.0f, 1, SMOKE_DIESEL);
   SmokeMngrDraw(-90.0f, 0.0f);
   EXPECT_EQ(Lit(ReadFrame()), 0) << "the first update only counts";
   SmokeMngrDraw(-90.0f, 0.0f);  // one new puff per trail, at its source
   std::vector<uint8_t> px = ReadFrame();
   const int y = Px(-20.0f);
-  const Rgb dense = At(px, Px(-40.0f), y), faint = At(px, Px(0.0f), y), diesel = At(px, Px(40.0f), y);
+  const Rgb dense = At(px, Px(-40.0f), y), faint = At(px, Px(0.0f), y),
+            diesel = At(px, Px(40.0f), y);
   EXPECT_EQ(dense.r, 255);
   EXPECT_EQ(dense.b, 255);
   EXPECT_NEAR(faint.r, 25, 2);  // white at alpha 0.1
@@ -157,13 +158,12 @@ TEST_F(SmokeDrawTest, PuffsTurnToFaceTheCameraOfTheGivenAngles) {
   struct Case {
     float camH, camV, drawH, drawV;
   };
-  const Case cases[] = {
-      {-90, 0, -90, 0}, {0, 0, 0, 0},     {135, 0, 135, 0},  {30, 45, 30, 45},
-      {200, 60, 200, 60}, {-90, 0, 0, 0}, {0, 0, 90, 0},     {10, 60, 10, 0},
-      {10, 0, 10, 60}};
+  const Case cases[] = {{-90, 0, -90, 0}, {0, 0, 0, 0},       {135, 0, 135, 0},
+                        {30, 45, 30, 45}, {200, 60, 200, 60}, {-90, 0, 0, 0},
+                        {0, 0, 90, 0},    {10, 60, 10, 0},    {10, 0, 10, 60}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "camera " << c.camH << "/" << c.camV << " drawn "
-                                    << c.drawH << "/" << c.drawV);
+    SCOPED_TRACE(testing::Message()
+                 << "camera " << c.camH << "/" << c.camV << " drawn " << c.drawH << "/" << c.drawV);
     Camera(c.camH, c.camV);
     glClear(GL_COLOR_BUFFER_BIT);
     SmokeTrailDraw(0, 2, c.drawH, c.drawV);
@@ -226,9 +226,9 @@ TEST_F(SmokeDrawTest, SteamTrailsAreDrawnBeforeDieselOnesNewestPuffsFirst) {
   const std::vector<DrawnPuff> drawn = DrawnPuffs(-90.0f, 0.0f, 40.0f);
   // Steam working puffs fade 255, 239 over ages 0, 1; an idle one is 24 at age 2; diesel
   // working ones are 51, 49.
-  const std::vector<std::vector<int>> expected = {
-      {0, 255, 255}, {2, 255, 255}, {0, 239, 255}, {2, 239, 255}, {0, 24, 255},
-      {1, 51, 127},  {1, 49, 127}};
+  const std::vector<std::vector<int>> expected = {{0, 255, 255}, {2, 255, 255}, {0, 239, 255},
+                                                  {2, 239, 255}, {0, 24, 255},  {1, 51, 127},
+                                                  {1, 49, 127}};
   ASSERT_EQ(drawn.size(), expected.size());
   for (size_t k = 0; k < drawn.size(); k++) {
     SCOPED_TRACE(k);

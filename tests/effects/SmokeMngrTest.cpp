@@ -65,10 +65,10 @@ TEST_F(SmokeTest, PuffPolygonsAreDiscsWhoseAlphaFadesWithAge) {
     int exhaust, working, age;
     uint8_t grey, alpha;  // colour and alpha bytes
   };
-  const Look looks[] = {
-      {0, 0, 0, 255, 25}, {0, 0, 59, 255, 7},  {0, 1, 0, 255, 255}, {0, 1, 1, 255, 239},
-      {0, 1, 2, 255, 225}, {0, 1, 29, 255, 42}, {0, 1, 59, 255, 6},  {1, 0, 0, 127, 12},
-      {1, 0, 59, 127, 3},  {1, 1, 0, 127, 51},  {1, 1, 29, 127, 21}, {1, 1, 59, 127, 8}};
+  const Look looks[] = {{0, 0, 0, 255, 25},  {0, 0, 59, 255, 7},  {0, 1, 0, 255, 255},
+                        {0, 1, 1, 255, 239}, {0, 1, 2, 255, 225}, {0, 1, 29, 255, 42},
+                        {0, 1, 59, 255, 6},  {1, 0, 0, 127, 12},  {1, 0, 59, 127, 3},
+                        {1, 1, 0, 127, 51},  {1, 1, 29, 127, 21}, {1, 1, 59, 127, 8}};
   for (const Look& l : looks) {
     SCOPED_TRACE(testing::Message() << l.exhaust << "/" << l.working << "/" << l.age);
     const Polygon* q = PolygonPtr(5, gPuffPolygons[l.exhaust * 120 + l.working * 60 + l.age]);

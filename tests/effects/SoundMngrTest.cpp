@@ -38,7 +38,8 @@ void EnsureWaveCapture() {
   const std::string conf = gCaptureFolder + "alsoft.conf";
   WriteFile(conf,
             "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
-            "[wave]\nfile=" + gCapturePath + "\n");
+            "[wave]\nfile=" +
+                gCapturePath + "\n");
   setenv("ALSOFT_CONF", conf.c_str(), 1);
   unsetenv("ALSOFT_DRIVERS");
 }
@@ -62,15 +63,15 @@ struct ToneFile {
 };
 
 const ToneFile kTones[SND_BUFFER_CNT] = {
-    {"WavData/Engine1_Loop.wav", 450.0f, 0.2f},  {"WavData/Engine2_Loop.wav", 350.0f, 0.2f},
-    {"WavData/WhistleShort.wav", 1700.0f, 0.6f}, {"WavData/WhistleLong.wav", 1900.0f, 1.5f},
-    {"WavData/TootShort.wav", 1150.0f, 0.3f},    {"WavData/TootLong.wav", 1350.0f, 0.3f},
+    {"WavData/Engine1_Loop.wav", 450.0f, 0.2f},   {"WavData/Engine2_Loop.wav", 350.0f, 0.2f},
+    {"WavData/WhistleShort.wav", 1700.0f, 0.6f},  {"WavData/WhistleLong.wav", 1900.0f, 1.5f},
+    {"WavData/TootShort.wav", 1150.0f, 0.3f},     {"WavData/TootLong.wav", 1350.0f, 0.3f},
     {"WavData/TrainCars_Loop.wav", 650.0f, 0.2f}, {"WavData/FlyingSound_Loop.wav", 2300.0f, 0.2f},
-    {"WavData/BellLoop.wav", 2650.0f, 0.2f},     {"WavData/Crash.wav", 850.0f, 1.5f},
+    {"WavData/BellLoop.wav", 2650.0f, 0.2f},      {"WavData/Crash.wav", 850.0f, 1.5f},
     {"WavData/Turnout.wav", 3100.0f, 0.6f}};
 
 constexpr int kRate = 22050;
-constexpr float kHeard = 0.05f;   // a tone at full gain measures about 0.25 here
+constexpr float kHeard = 0.05f;  // a tone at full gain measures about 0.25 here
 constexpr float kSilent = 0.01f;
 // Every check below keeps 150 ms from the events around it: the device mixes in steps of a
 // few tens of milliseconds, later still on a busy machine.
@@ -164,13 +165,14 @@ TEST_F(SoundTest, StartUpLoadsElevenFilesAndSetsUpTheSources) {
     float pitch, gain;
     int looping, playing;
   };
-  const Expected table[] = {
-      {0, 1, 0.15f, 0.0f, 1, 1}, {1, 0, 0.15f, 0.0f, 1, 1}, {2, 1, 0.15f, 0.0f, 1, 1},
-      {3, 6, 1.0f, 0.0f, 1, 1},  {6, 3, 1.0f, 0.0f, 0, 0},  {7, 7, 1.0f, 0.5f, 1, 0},
-      {8, 8, 1.0f, 0.0f, 1, 1},  {9, -1, 1.0f, 1.0f, 0, 0}};
+  const Expected table[] = {{0, 1, 0.15f, 0.0f, 1, 1}, {1, 0, 0.15f, 0.0f, 1, 1},
+                            {2, 1, 0.15f, 0.0f, 1, 1}, {3, 6, 1.0f, 0.0f, 1, 1},
+                            {6, 3, 1.0f, 0.0f, 0, 0},  {7, 7, 1.0f, 0.5f, 1, 0},
+                            {8, 8, 1.0f, 0.0f, 1, 1},  {9, -1, 1.0f, 1.0f, 0, 0}};
   for (const Expected& e : table) {
     SCOPED_TRACE("source " + std::to_string(e.source));
-    EXPECT_EQ(SourceI(e.source, AL_BUFFER), e.buffer < 0 ? 0 : static_cast<ALint>(gSndBuffer[e.buffer]));
+    EXPECT_EQ(SourceI(e.source, AL_BUFFER),
+              e.buffer < 0 ? 0 : static_cast<ALint>(gSndBuffer[e.buffer]));
     EXPECT_FLOAT_EQ(SourceF(e.source, AL_PITCH), e.pitch);
     EXPECT_FLOAT_EQ(SourceF(e.source, AL_GAIN), e.gain);
     EXPECT_EQ(SourceI(e.source, AL_LOOPING), e.looping ? AL_TRUE : AL_FALSE);
@@ -223,10 +225,12 @@ std::string Data16(int samples) { return WavChunk("data", std::string(2 * sample
 // failed and the start-up failure, and nothing crashes.
 TEST_F(SoundTest, EachWavFileIsLoadedOrFailsItsStep) {
   const std::string tone = WavTone(850.0f, 0.05f);
-  const std::string load = "SoundLoadWav() failed to load 'WavData/Crash.wav'\n"
-                           "SoundLoadData failed to initialize\n";
-  const std::string buffer = "SoundLoadWav() failed to buffer 'WavData/Crash.wav'\n"
-                             "SoundLoadData failed to initialize\n";
+  const std::string load =
+      "SoundLoadWav() failed to load 'WavData/Crash.wav'\n"
+      "SoundLoadData failed to initialize\n";
+  const std::string buffer =
+      "SoundLoadWav() failed to buffer 'WavData/Crash.wav'\n"
+      "SoundLoadData failed to initialize\n";
   struct Case {
     const char* what;
     std::string bytes;
@@ -242,19 +246,21 @@ TEST_F(SoundTest, EachWavFileIsLoadedOrFailsItsStep) {
       {"RIFF header only", tone.substr(0, 12), load},
       {"not RIFF", "RIFX" + tone.substr(4), load},
       {"not WAVE", tone.substr(0, 8) + "AVI " + tone.substr(12), load},
-      {"data size past the end", WavRiff(Fmt16() + "data" + std::string("\xa0\x0f\0\0", 4) +
-                                         std::string(100, '\0')), load},
-      {"chunk size past the end, no data", WavRiff(Fmt16() + "junk" + std::string("\4\0\0\0", 4)), load},
-      {"huge chunk size", WavRiff(Fmt16() + "LIST" + std::string("\xf0\xff\xff\xff", 4) + Data16(8)),
+      {"data size past the end",
+       WavRiff(Fmt16() + "data" + std::string("\xa0\x0f\0\0", 4) + std::string(100, '\0')), load},
+      {"chunk size past the end, no data", WavRiff(Fmt16() + "junk" + std::string("\4\0\0\0", 4)),
        load},
+      {"huge chunk size",
+       WavRiff(Fmt16() + "LIST" + std::string("\xf0\xff\xff\xff", 4) + Data16(8)), load},
       {"no data chunk", WavRiff(Fmt16()), load},
       {"data before fmt", WavRiff(Data16(8) + Fmt16()), load},
-      {"fmt chunk of 8 bytes", WavRiff(WavChunk("fmt ", WavFmtBody(1, 1, kRate, 16).substr(0, 8)) + Data16(8)),
-       load},
+      {"fmt chunk of 8 bytes",
+       WavRiff(WavChunk("fmt ", WavFmtBody(1, 1, kRate, 16).substr(0, 8)) + Data16(8)), load},
       {"float samples", WavRiff(WavChunk("fmt ", WavFmtBody(3, 1, kRate, 32)) + Data16(8)), load},
       {"24-bit samples", WavRiff(WavChunk("fmt ", WavFmtBody(1, 1, kRate, 24)) + Data16(9)), load},
       {"no channels", WavRiff(WavChunk("fmt ", WavFmtBody(1, 0, kRate, 16)) + Data16(8)), load},
-      {"odd byte count of 16-bit samples", WavRiff(Fmt16() + WavChunk("data", "\1\2\3\4\5")), buffer},
+      {"odd byte count of 16-bit samples", WavRiff(Fmt16() + WavChunk("data", "\1\2\3\4\5")),
+       buffer},
       {"sample rate 0", WavRiff(WavChunk("fmt ", WavFmtBody(1, 1, 0, 16)) + Data16(8)), buffer},
   };
   for (const Case& c : cases) {
@@ -318,10 +324,10 @@ TEST_F(SoundTest, SettersHoldPitchAndGainInRange) {
   struct EngineCase {
     float p, g, pitch, gain;
   };
-  const EngineCase engine[] = {
-      {0.0f, 0.5f, 0.15f, 0.5f}, {1.0f, 5.0f, 2.2f, 1.0f},   {0.5f, -1.0f, 1.1f, 0.0f},
-      {0.05f, 1.0f, 0.15f, 1.0f}, {0.1f, 0.25f, 0.22f, 0.25f}, {3.0f, inf, 2.2f, 1.0f},
-      {-2.0f, nan, 0.15f, 0.0f}, {nan, 0.0f, 0.15f, 0.0f}};
+  const EngineCase engine[] = {{0.0f, 0.5f, 0.15f, 0.5f},   {1.0f, 5.0f, 2.2f, 1.0f},
+                               {0.5f, -1.0f, 1.1f, 0.0f},   {0.05f, 1.0f, 0.15f, 1.0f},
+                               {0.1f, 0.25f, 0.22f, 0.25f}, {3.0f, inf, 2.2f, 1.0f},
+                               {-2.0f, nan, 0.15f, 0.0f},   {nan, 0.0f, 0.15f, 0.0f}};
   for (int train = 0; train < 3; train++) {
     for (const EngineCase& e : engine) {
       SCOPED_TRACE("train " + std::to_string(train) + " p " + std::to_string(e.p) + " g " +
@@ -342,13 +348,14 @@ TEST_F(SoundTest, SettersHoldPitchAndGainInRange) {
   struct GainCase {
     float g, gain;
   };
-  const GainCase gains[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f},
-                            {5.0f, 1.0f},  {200.0f, 1.0f}, {inf, 1.0f}, {nan, 0.0f}};
+  const GainCase gains[] = {{-1.0f, 0.0f}, {0.0f, 0.0f},   {0.3f, 0.3f}, {1.0f, 1.0f},
+                            {5.0f, 1.0f},  {200.0f, 1.0f}, {inf, 1.0f},  {nan, 0.0f}};
   struct Setter {
     void (*set)(float);
     int source;
   };
-  const Setter setters[] = {{SoundSetTrackLoopSpecs, 3}, {SoundSetBellLoopSpecs, 8},
+  const Setter setters[] = {{SoundSetTrackLoopSpecs, 3},
+                            {SoundSetBellLoopSpecs, 8},
                             {SoundSetWhistleSpecs, 6}};
   for (const Setter& s : setters) {
     for (const GainCase& c : gains) {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -48,7 +48,8 @@ CommandResult RunCommand(const std::string& command) {
   return r;
 }
 
-CommandResult Import(const std::string& plan, const std::string& library, const std::string& extra = "") {
+CommandResult Import(const std::string& plan, const std::string& library,
+                     const std::string& extra = "") {
   return RunCommand("\"" + std::string(FERROVANE_IMPORTER) + "\" \"" + plan + "\" --library \"" +
                     library + "\" " + extra);
 }
@@ -64,7 +65,8 @@ int IntAfter(const std::string& text, const std::string& pattern) {
 int DeadEndPlaces(const std::string& out) {
   std::vector<std::string> places;
   const std::regex line("Dead end: track -?[0-9]+ at (\\([^)]*\\))");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+       ++it) {
     const std::string p = (*it)[1].str();
     if (std::find(places.begin(), places.end(), p) == places.end()) places.push_back(p);
   }
@@ -93,7 +95,8 @@ class ImportPlan : public testing::TestWithParam<Case> {
 
 TEST_P(ImportPlan, LayoutKeepsThePlansJoinsFreeEndsAndSwitchesAndItsTrainsRun) {
   const Case c = GetParam();
-  const CommandResult imp = Import(FixturePath(std::string("xtc/") + c.fixture), library_, c.options);
+  const CommandResult imp =
+      Import(FixturePath(std::string("xtc/") + c.fixture), library_, c.options);
   ASSERT_EQ(imp.status, 0) << imp.out;
   EXPECT_EQ(imp.out.find("ERROR"), std::string::npos) << imp.out;
   EXPECT_EQ(IntAfter(imp.out, "Joined pairs: ([0-9]+)"), c.joined) << imp.out;
@@ -114,11 +117,14 @@ TEST_P(ImportPlan, LayoutKeepsThePlansJoinsFreeEndsAndSwitchesAndItsTrainsRun) {
   EXPECT_EQ(DeadEndPlaces(check.out), c.deadEnds) << check.out;
   EXPECT_EQ(IntAfter(check.out, "Branches: ([0-9]+)"), c.branches) << check.out;
   int unjoined = 0;
-  for (size_t at = check.out.find("unjoined ends"); at != std::string::npos; at = check.out.find("unjoined ends", at + 1)) unjoined++;
+  for (size_t at = check.out.find("unjoined ends"); at != std::string::npos;
+       at = check.out.find("unjoined ends", at + 1))
+    unjoined++;
   EXPECT_EQ(unjoined, c.unjoinedWithin40) << check.out;
   int trains = 0;
   const std::regex fate("Train ([0-9]+) (ran [0-9]+ units|ran off the end|derailed|crashed)");
-  for (auto it = std::sregex_iterator(check.out.begin(), check.out.end(), fate); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(check.out.begin(), check.out.end(), fate);
+       it != std::sregex_iterator(); ++it) {
     trains++;
     EXPECT_NE((*it)[2].str(), "derailed") << check.out;
     EXPECT_NE((*it)[2].str(), "crashed") << check.out;
@@ -205,7 +211,8 @@ double WorstOffLine(int trackID, const std::vector<std::pair<double, double>>& i
   return worst;
 }
 
-std::vector<std::pair<double, double>> Dense(const std::function<std::pair<double, double>(double)>& at) {
+std::vector<std::pair<double, double>> Dense(
+    const std::function<std::pair<double, double>(double)>& at) {
   std::vector<std::pair<double, double>> line;
   for (int i = 0; i <= 20000; i++) line.push_back(at(i / 20000.0));
   return line;
@@ -213,8 +220,10 @@ std::vector<std::pair<double, double>> Dense(const std::function<std::pair<doubl
 
 std::pair<double, double> Bezier(const double c[4][2], double t) {
   const double s = 1 - t;
-  return {s * s * s * c[0][0] + 3 * s * s * t * c[1][0] + 3 * s * t * t * c[2][0] + t * t * t * c[3][0],
-          s * s * s * c[0][1] + 3 * s * s * t * c[1][1] + 3 * s * t * t * c[2][1] + t * t * t * c[3][1]};
+  return {s * s * s * c[0][0] + 3 * s * s * t * c[1][0] + 3 * s * t * t * c[2][0] +
+              t * t * t * c[3][0],
+          s * s * s * c[0][1] + 3 * s * s * t * c[1][1] + 3 * s * t * t * c[2][1] +
+              t * t * t * c[3][1]};
 }
 
 // A point of an easement branch at l (the format's formula, written out again here).
@@ -238,7 +247,8 @@ TEST(ImportFlex, EasementsBezierAndCornuStayWithinHalfAUnitOfTheirCentreLines) {
   std::vector<std::pair<double, double>> cornu = Dense([&](double t) { return Bezier(w1, t); });
   const auto second = Dense([&](double t) { return Bezier(w2, t); });
   cornu.insert(cornu.end(), second.begin(), second.end());
-  std::vector<std::pair<double, double>> scurve = Dense([](double t) { return Easement(20, 40, 90, 20, 6, 4 * (1 - t)); });
+  std::vector<std::pair<double, double>> scurve =
+      Dense([](double t) { return Easement(20, 40, 90, 20, 6, 4 * (1 - t)); });
   const auto other = Dense([](double t) { return Easement(20, 40, 270, 20, 6, 4 * t); });
   scurve.insert(scurve.end(), other.begin(), other.end());
   const Piece pieces[] = {
@@ -258,7 +268,8 @@ TEST(ImportFlex, EasementsBezierAndCornuStayWithinHalfAUnitOfTheirCentreLines) {
     ASSERT_TRUE(written) << out;
     int trackID = -1;
     for (int i = 0; i < gImpPieceCnt; i++) {
-      if (gImpPieceList[i].object >= 0 && gXtcObjectList[gImpPieceList[i].object].index == p.objectIndex) {
+      if (gImpPieceList[i].object >= 0 &&
+          gXtcObjectList[gImpPieceList[i].object].index == p.objectIndex) {
         trackID = gImpPieceList[i].trackID;
         EXPECT_EQ(gImpPieceList[i].kind, IMP_FLEX);
       }
@@ -284,9 +295,14 @@ TEST(ImportTool, BadPlansFailWithTheirLineAndLeaveNothingBehind) {
   };
   const Bad cases[] = {
       {"picture.xtc", "\x89PNG\r\n\x1a\n....", "picture.xtc:1:"},
-      {"truncated.xtc", "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tE 0 0 270\n", "truncated.xtc:"},
-      {"missing.xtc", "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tT 9 0 0 270\n\tE 5 0 90\n\tEND\nEND\n", "missing.xtc:4:"},
-      {"absurd.xtc", "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tE 0 0 270\n\tE 5e7 0 90\n\tEND\nEND\n", "absurd.xtc:5:"},
+      {"truncated.xtc", "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tE 0 0 270\n",
+       "truncated.xtc:"},
+      {"missing.xtc",
+       "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tT 9 0 0 270\n\tE 5 0 90\n\tEND\nEND\n",
+       "missing.xtc:4:"},
+      {"absurd.xtc",
+       "VERSION 10 3.0.0\nSCALE HO\nSTRAIGHT 1 0 0 0 0 HO 2\n\tE 0 0 270\n\tE 5e7 0 90\n\tEND\nEND\n",
+       "absurd.xtc:5:"},
   };
   for (const Bad& b : cases) {
     SCOPED_TRACE(b.name);
@@ -294,7 +310,10 @@ TEST(ImportTool, BadPlansFailWithTheirLineAndLeaveNothingBehind) {
     WriteFile(plan, b.text);
     const CommandResult r = Import(plan, library + "lib");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find(std::string("ERROR: ") + plan.substr(0, plan.size() - std::strlen(b.name))), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("ERROR: ") +
+                         plan.substr(0, plan.size() - std::strlen(b.name))),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find(b.message), std::string::npos) << r.out;
     const std::string layouts = library + "lib/Layouts";
     if (fs::exists(layouts)) {
@@ -311,14 +330,16 @@ TEST(ImportTool, MoreTrackThanALayoutHoldsIsAnError) {
   const int n = SECTION_MAX + 1;
   char line[200];
   for (int i = 1; i <= n; i++) {
-    std::snprintf(line, sizeof(line), "STRAIGHT %d 0 0 0 0 HO 2\n\tE %d 0 270\n\tE %d.5 0 90\n\tEND\n", i, i, i);
+    std::snprintf(line, sizeof(line),
+                  "STRAIGHT %d 0 0 0 0 HO 2\n\tE %d 0 270\n\tE %d.5 0 90\n\tEND\n", i, i, i);
     plan += line;
   }
   plan += "END\n";
   WriteFile(library + "big.xtc", plan);
   const CommandResult r = Import(library + "big.xtc", library + "lib");
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("ERROR: " + library + "big.xtc: more track than a layout holds: about 10001 "
+  EXPECT_NE(r.out.find("ERROR: " + library +
+                       "big.xtc: more track than a layout holds: about 10001 "
                        "pieces of track (at most 10000)"),
             std::string::npos)
       << r.out;
@@ -336,7 +357,9 @@ TEST(ImportTool, AnExistingLayoutIsReplacedOnlyWithForce) {
   WriteFile(layout + "mine.txt", "the user's own file");
   const CommandResult again = Import(plan, library);
   EXPECT_EQ(again.status, 1);
-  EXPECT_NE(again.out.find("ERROR: " + layout.substr(0, layout.size() - 1) + " already exists"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("ERROR: " + layout.substr(0, layout.size() - 1) + " already exists"),
+            std::string::npos)
+      << again.out;
   EXPECT_TRUE(fs::exists(layout + "mine.txt"));
   const CommandResult forced = Import(plan, library, "--force --name \"../Worked/example\"");
   EXPECT_EQ(forced.status, 0) << forced.out;

@@ -23,9 +23,7 @@ ReadResult ReadPlan(const std::string& text) {
   return {ok, CaptureStdoutEnd()};
 }
 
-const XtcEnd& EndOf(int row, int k) {
-  return gXtcEndList[gXtcObjectList[row].firstEnd + k];
-}
+const XtcEnd& EndOf(int row, int k) { return gXtcEndList[gXtcObjectList[row].firstEnd + k]; }
 
 const XtcSegment& SegmentOf(int row, int k) {
   return gXtcSegmentList[gXtcObjectList[row].firstSegment + k];
@@ -207,8 +205,8 @@ TEST(XtcReader, ReadsTheWorkedExampleFieldByField) {
     joined++;
     const XtcObject& o = gXtcObjectList[XtcObjectRow(e.other)];
     int back = 0;
-    for (int k = 0; k < o.endCnt; k++) back += EndOf(XtcObjectRow(e.other), k).other ==
-                                               gXtcObjectList[e.object].index;
+    for (int k = 0; k < o.endCnt; k++)
+      back += EndOf(XtcObjectRow(e.other), k).other == gXtcObjectList[e.object].index;
     EXPECT_EQ(1, back) << "end of line " << e.line;
   }
   EXPECT_EQ(6, joined);
@@ -524,9 +522,10 @@ TEST(XtcReader, ReadsCarsWithCouplingsAndNotes) {
   const ReadResult r = ReadPlan(plan);
   ASSERT_EQ(1, r.ok) << r.out;
   // Car 357 is not on the plan: that coupling is taken as free.
-  EXPECT_EQ("WARNING: t.xtc:10: CAR 1004 is coupled to car 357, which the plan does not have; "
-            "taken as free\n",
-            r.out);
+  EXPECT_EQ(
+      "WARNING: t.xtc:10: CAR 1004 is coupled to car 357, which the plan does not have; "
+      "taken as free\n",
+      r.out);
   EXPECT_EQ(0, gXtcObjectCnt);
   ASSERT_EQ(3, gXtcCarCnt);
   const XtcCar& a = gXtcCarList[0];
@@ -665,7 +664,10 @@ TEST(XtcReader, BadPlansStopWithTheirErrorLine) {
       {"empty", "", "ERROR: t.xtc:0: not an XTrackCAD plan"},
       {"comments only", "# one\n\n# two\n", "ERROR: t.xtc:3: not an XTrackCAD plan"},
       {"not a plan", "# a comment\nHELLO world\n", "ERROR: t.xtc:2: not an XTrackCAD plan"},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10),
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
        "ERROR: t.xtc:1: not an XTrackCAD plan"},
       {"format 11", "#\nVERSION 11 5.0.0\n", "ERROR: t.xtc:2: format 11 is not supported"},
       {"format 6", "VERSION 6\nEND\n", "ERROR: t.xtc:1: format 6 is not supported"},
@@ -680,8 +682,10 @@ TEST(XtcReader, BadPlansStopWithTheirErrorLine) {
       {"NOTE cut off", v10 + "NOTE MAIN 0 0 0 0 10\ntext\n   END\n",
        "ERROR: t.xtc:2: NOTE is cut off by the end of the plan"},
       {"placed car without END",
-       v10 + "CAR 1 N \"c\" 512 30100 3 1 0 0 2 4 0 0 0 0 0 0 0 0 0 0 0 0 7 0 1 1 90\n"
-             "\tE 1 1 90\n" + ok2,
+       v10 +
+           "CAR 1 N \"c\" 512 30100 3 1 0 0 2 4 0 0 0 0 0 0 0 0 0 0 0 0 7 0 1 1 90\n"
+           "\tE 1 1 90\n" +
+           ok2,
        "ERROR: t.xtc:2: CAR 1 has no END before line 4"},
       {"NaN", v10 + "CURVE 1 0 0 0 0 HO 2 30 35 0 nan 0 0 0\n",
        "ERROR: t.xtc:2: CURVE: radius nan is out of range"},
@@ -702,7 +706,8 @@ TEST(XtcReader, BadPlansStopWithTheirErrorLine) {
        "ERROR: t.xtc:8: end names object 9, which the plan does not have"},
       {"end names object 0", v10 + "STRAIGHT 1 0 0 0 0 HO 2\n\tT 0 0 0 270\n\tE 1 0 90\n\tEND\n",
        "ERROR: t.xtc:3: end names object 0, which the plan does not have"},
-      {"index used twice", v10 + ok2 + ok2, "ERROR: t.xtc:6: object index 2 is used twice (lines 2 and 6)"},
+      {"index used twice", v10 + ok2 + ok2,
+       "ERROR: t.xtc:6: object index 2 is used twice (lines 2 and 6)"},
       {"one end", v10 + "STRAIGHT 1 0 0 0 0 HO 2\n\tE 0 0 270\n\tEND\n",
        "ERROR: t.xtc:2: STRAIGHT 1 has 1 end lines, not 2"},
       {"path beyond the segments",

@@ -23,9 +23,15 @@ std::string Square(float size, const std::string& objectTransform) {
   return "<?xml version=\"1.0\"?>\n<PolygonGeometry>" + objectTransform +
          "<PolygonList><Polygon><GLMode>5</GLMode><VertexList>"
          "<Vertex><pnt>0,0,0</pnt><nrm>0,0,1</nrm><clr>1,0,0,1</clr><tex>0,0</tex></Vertex>"
-         "<Vertex><pnt>" + s + ",0,0</pnt></Vertex>"
-         "<Vertex><pnt>0," + s + ",0</pnt></Vertex>"
-         "<Vertex><pnt>" + s + "," + s + ",0</pnt></Vertex>"
+         "<Vertex><pnt>" +
+         s +
+         ",0,0</pnt></Vertex>"
+         "<Vertex><pnt>0," +
+         s +
+         ",0</pnt></Vertex>"
+         "<Vertex><pnt>" +
+         s + "," + s +
+         ",0</pnt></Vertex>"
          "</VertexList></Polygon></PolygonList></PolygonGeometry>\n";
 }
 
@@ -159,8 +165,9 @@ static double RedShare(int x0, int y0, int x1, int y1) {
 
 TEST_F(ModelMngr, ModelInPlaceIsDrawnWhereItsTransformPutsIt) {
   WriteFile(folder_ + "Models/A.xml",
-            Square(20, "<ObjectTransform><xTran>100</xTran><yTran>50</yTran><scale>2</scale>"
-                       "</ObjectTransform>"));
+            Square(20,
+                   "<ObjectTransform><xTran>100</xTran><yTran>50</yTran><scale>2</scale>"
+                   "</ObjectTransform>"));
   Load();
   VertexMngrReload(1);
   // The square covers x 100..140, y 50..90 (side 20, twice its size).

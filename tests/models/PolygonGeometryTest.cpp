@@ -67,7 +67,8 @@ std::vector<Vertex> VerticesOf(int32_t pid) {
   const Polygon* p = PolygonPtr(kTable, pid);
   std::vector<Vertex> out;
   for (uint32_t e = 0; e < p->elementCnt; e++) {
-    out.push_back(*VertexPtr(kTable, static_cast<int32_t>(*ElementPtr(kTable, p->firstElement + e))));
+    out.push_back(
+        *VertexPtr(kTable, static_cast<int32_t>(*ElementPtr(kTable, p->firstElement + e))));
   }
   return out;
 }
@@ -85,14 +86,14 @@ void ExpectIdentityGroup(const ModelEntry& e) {
 }
 
 TEST_F(PolygonGeometryTest, GroupTransformServesEveryFollowingList) {
-  const std::string text = std::string(
-                               "<PolygonGeometry>\n"
-                               "<GroupTransform><zScale>2</zScale><xTran>100</xTran>"
-                               "<yTran>-5.5</yTran><zAng>90</zAng></GroupTransform>\n"
-                               "<ObjectTransform><xTran>10</xTran><scale>2</scale></ObjectTransform>\n") +
-                           kOneVertexList +
-                           "\n<ObjectTransform><yTran>7</yTran><xAng>30</xAng></ObjectTransform>\n" +
-                           kOneVertexList + "\n</PolygonGeometry>\n";
+  const std::string text =
+      std::string(
+          "<PolygonGeometry>\n"
+          "<GroupTransform><zScale>2</zScale><xTran>100</xTran>"
+          "<yTran>-5.5</yTran><zAng>90</zAng></GroupTransform>\n"
+          "<ObjectTransform><xTran>10</xTran><scale>2</scale></ObjectTransform>\n") +
+      kOneVertexList + "\n<ObjectTransform><yTran>7</yTran><xAng>30</xAng></ObjectTransform>\n" +
+      kOneVertexList + "\n</PolygonGeometry>\n";
   int count = 0;
   EXPECT_EQ(Parse(text, &count), 1);
   EXPECT_EQ(out_, "");
@@ -169,7 +170,8 @@ TEST_F(PolygonGeometryTest, VertexKeepsAttributesItDoesNotGiveAcrossListsAndFile
       "<Vertex><pnt>1,0,0</pnt></Vertex>"
       "</VertexList></Polygon><Polygon><VertexList><Vertex><pnt>2,0,0</pnt></Vertex>"
       "</VertexList></Polygon></PolygonList></PolygonGeometry>";
-  const std::string second = std::string("<PolygonGeometry>") + kOneVertexList + "</PolygonGeometry>";
+  const std::string second =
+      std::string("<PolygonGeometry>") + kOneVertexList + "</PolygonGeometry>";
   int count = 0;
   ASSERT_EQ(Parse(first, &count), 1);
   ASSERT_EQ(Parse(second, &count), 1);
@@ -361,8 +363,8 @@ TEST_F(PolygonGeometryTest, FullEntryArrayStopsReadingWithWarning) {
       {2, 2, 1, 0, 2, 0, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << " max " << c.max << " lists "
-                                    << c.lists);
+    SCOPED_TRACE(testing::Message()
+                 << "start " << c.start << " max " << c.max << " lists " << c.lists);
     InitVertexMngr();
     std::memset(entries_, 0, sizeof(entries_));
     std::string text = "<PolygonGeometry>";
@@ -458,16 +460,15 @@ TEST(PolygonGeometryFuzzDeathTest, HarnessDoesNotReadModelsThatFillTheTable) {
       {
         StdoutToStderr();
         InitVertexMngr();
-        const int r = FuzzPolygonGeometryData(reinterpret_cast<const uint8_t*>(over.data()),
-                                              over.size());
+        const int r =
+            FuzzPolygonGeometryData(reinterpret_cast<const uint8_t*>(over.data()), over.size());
         std::exit(r == -1 ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
   const std::string fits = ModelOfEmptyPolygons(POLYGON_CAPACITY[kTable]);
   InitVertexMngr();
   CaptureStdoutBegin();
-  EXPECT_EQ(FuzzPolygonGeometryData(reinterpret_cast<const uint8_t*>(fits.data()), fits.size()),
-            1);
+  EXPECT_EQ(FuzzPolygonGeometryData(reinterpret_cast<const uint8_t*>(fits.data()), fits.size()), 1);
   CaptureStdoutEnd();
   EXPECT_EQ(gPolygonCnt[kTable], POLYGON_CAPACITY[kTable]);
 }

@@ -103,14 +103,15 @@ class GroupDrawPictureTest : public ::testing::Test {
         if (row % 3 == 2) {
           NewPolygonTrackSegmentSimple(kTrackVT, tid, &a, &b, &side, &side, len, 20, 4, -4, 8, -10);
         } else {
-          NewPolygonTrackSegmentDetailed(kTrackVT, tid, &a, &b, &side, &side, len, 20, 4, -4, 8, -10);
+          NewPolygonTrackSegmentDetailed(kTrackVT, tid, &a, &b, &side, &side, len, 20, 4, -4, 8,
+                                         -10);
         }
       }
     }
     PolyGroupEnd(kTrackVT);
     // Posts drawn many times under a translation, as bumpers are.
-    post_ = NewPolyGroupRod(kTrackVT, textures_[1], textures_[0], RED, RED, 10, 10, -20, 20, -25, 25,
-                            1, 4);
+    post_ = NewPolyGroupRod(kTrackVT, textures_[1], textures_[0], RED, RED, 10, 10, -20, 20, -25,
+                            25, 1, 4);
 
     // Terrain: indexed strips over the whole scene with heights, as the terrain grid is.
     terrain_ = PolyGroupBegin(kTerrainVT);

@@ -26,7 +26,8 @@ std::vector<Vertex> VerticesOf(uint32_t table, int32_t pid) {
   std::vector<Vertex> out;
   if (p->indexed) {
     for (uint32_t e = 0; e < p->elementCnt; e++) {
-      out.push_back(*VertexPtr(table, static_cast<int32_t>(*ElementPtr(table, p->firstElement + e))));
+      out.push_back(
+          *VertexPtr(table, static_cast<int32_t>(*ElementPtr(table, p->firstElement + e))));
     }
   } else {
     for (uint32_t v = 0; v < p->vertexCnt; v++) {
@@ -133,7 +134,8 @@ TEST_F(ShapeBuilderTest, HexBlockFacesPointOutwardWithTheirTextures) {
   const PolygonGroup* grp = PolygonGroupPtr(2, g);
   ASSERT_EQ(grp->polygonCnt, 8u);
   // Roof halves, sides, floor halves (quads), then the two ends (hexagons).
-  const BlockFace faces[8] = {{13, 0}, {13, 0}, {12, 0}, {12, 0}, {13, 0}, {13, 0}, {11, 1}, {11, 1}};
+  const BlockFace faces[8] = {{13, 0}, {13, 0}, {12, 0}, {12, 0},
+                              {13, 0}, {13, 0}, {11, 1}, {11, 1}};
   const Point3D centre = {(x0 + x1) / 2, (y0 + y1) / 2, (base + eave) / 2};
   for (uint32_t f = 0; f < 8; f++) {
     SCOPED_TRACE(testing::Message() << "face " << f + 1);
@@ -262,7 +264,8 @@ TEST_F(ShapeBuilderTest, RodWithEqualRadiiAndTipsAtItsEndsIsClosedCylinder) {
   struct Part {
     uint32_t tid, mode, count;
   };
-  const Part parts[3] = {{32, GL_TRIANGLE_STRIP, 34}, {31, GL_TRIANGLE_FAN, 18},
+  const Part parts[3] = {{32, GL_TRIANGLE_STRIP, 34},
+                         {31, GL_TRIANGLE_FAN, 18},
                          {31, GL_TRIANGLE_FAN, 18}};
   for (int n = 0; n < 3; n++) {
     const Polygon* p = PolygonPtr(5, first + n);

@@ -149,8 +149,8 @@ TEST_F(TextureTest, LookupByRelativePathFallsBackToFirstListedTexture) {
   int sides = 0;
   for (int i = 0; i < gTextureFileCnt; i++) sides += std::strcmp(gTexFile[i].name, "Side") == 0;
   EXPECT_EQ(sides, 2);
-  for (const char* unknown : {"Textures/Cars/Roof.raw", "Side.raw", "textures/zeta.raw",
-                              "Cars/Side.raw"}) {
+  for (const char* unknown :
+       {"Textures/Cars/Roof.raw", "Side.raw", "textures/zeta.raw", "Cars/Side.raw"}) {
     EXPECT_EQ(TextureGetTIDByPath(unknown), ids[0]) << unknown;
   }
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -19,9 +19,8 @@ class TrackSegmentTest : public ::testing::Test {
   }
 };
 
-using SegmentBuilder = void (*)(uint32_t, uint32_t, const Point3D*, const Point3D*,
-                                const Vector3D*, const Vector3D*, float, float, float, float,
-                                float, float);
+using SegmentBuilder = void (*)(uint32_t, uint32_t, const Point3D*, const Point3D*, const Vector3D*,
+                                const Vector3D*, float, float, float, float, float, float);
 
 // What the track module passes: W = 20, T = 4, S = -4, R = 8, E = -10, end points lowered by 4.
 constexpr float W = 20, T = 4, S = -4, R = 8, E = -10;
@@ -39,15 +38,15 @@ struct Expected {
 };
 
 const Expected kDetailed[18] = {
-    {-26.0f, -10.0f, DOWN, DKGRAY, 1.3f},   {-20.0f, -4.0f, NEG_C, DKGRAY, 1.0f},
-    {-14.6f, 3.92f, UP, WHITE, 0.865f},     {-10.8f, 4.0f, NEG_C, LTGRAY, 0.77f},
-    {-10.8f, 8.0f, UP, GRAY, 0.77f},        {-10.0f, 8.0f, UP, WHITE, 0.75f},
-    {-9.2f, 8.0f, UP, GRAY, 0.73f},         {-9.2f, 4.0f, POS_C, LTGRAY, 0.73f},
-    {0.0f, 3.92f, UP, WHITE, 0.5f},         {9.2f, 4.0f, NEG_C, LTGRAY, 0.73f},
-    {9.2f, 8.0f, UP, GRAY, 0.73f},          {10.0f, 8.0f, UP, WHITE, 0.75f},
-    {10.8f, 8.0f, UP, GRAY, 0.77f},         {10.8f, 4.0f, POS_C, LTGRAY, 0.77f},
-    {14.6f, 3.92f, UP, WHITE, 0.865f},      {20.0f, -4.0f, POS_C, DKGRAY, 1.0f},
-    {26.0f, -10.0f, DOWN, DKGRAY, 1.3f},    {-26.0f, -10.0f, DOWN, DKGRAY, 1.3f},
+    {-26.0f, -10.0f, DOWN, DKGRAY, 1.3f}, {-20.0f, -4.0f, NEG_C, DKGRAY, 1.0f},
+    {-14.6f, 3.92f, UP, WHITE, 0.865f},   {-10.8f, 4.0f, NEG_C, LTGRAY, 0.77f},
+    {-10.8f, 8.0f, UP, GRAY, 0.77f},      {-10.0f, 8.0f, UP, WHITE, 0.75f},
+    {-9.2f, 8.0f, UP, GRAY, 0.73f},       {-9.2f, 4.0f, POS_C, LTGRAY, 0.73f},
+    {0.0f, 3.92f, UP, WHITE, 0.5f},       {9.2f, 4.0f, NEG_C, LTGRAY, 0.73f},
+    {9.2f, 8.0f, UP, GRAY, 0.73f},        {10.0f, 8.0f, UP, WHITE, 0.75f},
+    {10.8f, 8.0f, UP, GRAY, 0.77f},       {10.8f, 4.0f, POS_C, LTGRAY, 0.77f},
+    {14.6f, 3.92f, UP, WHITE, 0.865f},    {20.0f, -4.0f, POS_C, DKGRAY, 1.0f},
+    {26.0f, -10.0f, DOWN, DKGRAY, 1.3f},  {-26.0f, -10.0f, DOWN, DKGRAY, 1.3f},
 };
 
 const Expected kSimple[7] = {
@@ -100,10 +99,10 @@ TEST_F(TrackSegmentTest, EveryProfilePointGivesOneVertexAtEachEnd) {
         EXPECT_NEAR(v->pnt.x, at.x + x.lateral * c.i, 1e-4);
         EXPECT_NEAR(v->pnt.y, at.y + x.lateral * c.j, 1e-4);
         EXPECT_NEAR(v->pnt.z, at.z + x.height, 1e-4);
-        const Vector3D n = x.facing == UP     ? Vector3D{0, 0, 1}
-                           : x.facing == DOWN ? Vector3D{0, 0, -1}
+        const Vector3D n = x.facing == UP      ? Vector3D{0, 0, 1}
+                           : x.facing == DOWN  ? Vector3D{0, 0, -1}
                            : x.facing == POS_C ? c
-                                              : Vector3D{-c.i, -c.j, -c.k};
+                                               : Vector3D{-c.i, -c.j, -c.k};
         EXPECT_FLOAT_EQ(v->nrm.i, n.i);
         EXPECT_FLOAT_EQ(v->nrm.j, n.j);
         EXPECT_FLOAT_EQ(v->nrm.k, n.k);

@@ -106,8 +106,8 @@ TEST_F(VertexDrawTest, BufferObjectsDrawTheSamePixelsAsMemoryArrays) {
   const int32_t quad = FlatQuad(2, 0, 32, 32, 96, 96);
   const float ends[4] = {0.9f, 0.8f, 0.1f, 1}, sides[4] = {0.1f, 0.4f, 0.9f, 1},
               top[4] = {0.2f, 0.9f, 0.3f, 1};
-  const int32_t block = NewPolyGroupHexBlock(2, 0, 0, 0, ends, sides, top, -30, 30, -15, 15,
-                                             -10, 10, -16, 22);
+  const int32_t block =
+      NewPolyGroupHexBlock(2, 0, 0, 0, ends, sides, top, -30, 30, -15, 15, -10, 10, -16, 22);
   ASSERT_GT(gElementCnt[2], 6) << "the block's second end is drawn from a later element";
   auto drawScene = [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -18,7 +18,8 @@ constexpr uint32_t kTable = 4;
 
 // The search the tables define: lowest index in [checkpoint, count) with equal bytes.
 int32_t PlainSearch(const std::vector<Vertex>& vertices, int32_t checkpoint) {
-  for (int32_t i = checkpoint < 0 ? 0 : checkpoint; i < static_cast<int32_t>(vertices.size()); i++) {
+  for (int32_t i = checkpoint < 0 ? 0 : checkpoint; i < static_cast<int32_t>(vertices.size());
+       i++) {
     if (std::memcmp(&vertices[i], &gDefVertex, sizeof(Vertex)) == 0) return i;
   }
   return -1;
@@ -51,7 +52,8 @@ TEST(VertexSharing, EveryElementNamesTheVertexThePlainSearchFinds) {
       const uint32_t indexed = kind < 8 ? 1 : 0;  // some plain polygons add duplicates
       PolygonBegin(kTable, 0, GL_TRIANGLE_STRIP, indexed);
       // Short polygons, and long ones whose windows exceed the direct search.
-      const int n = rng() % 4 ? 3 + static_cast<int>(rng() % 12) : 100 + static_cast<int>(rng() % 80);
+      const int n = rng() % 4 ? 3 + static_cast<int>(rng() % 12)
+                              : 100 + static_cast<int>(rng() % 80);
       for (int k = 0; k < n; k++) {
         // Few distinct values, so that equal vertices are common.
         VertexPnt3F(static_cast<float>(rng() % 4), static_cast<float>(rng() % 3), 0.0f);

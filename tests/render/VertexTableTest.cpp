@@ -31,7 +31,8 @@ void AddPoint(uint32_t table, float x, float y, float z) {
 std::vector<uint32_t> ElementsOf(uint32_t table, int32_t pid) {
   const Polygon* p = PolygonPtr(table, pid);
   std::vector<uint32_t> out;
-  for (uint32_t e = 0; e < p->elementCnt; e++) out.push_back(*ElementPtr(table, p->firstElement + e));
+  for (uint32_t e = 0; e < p->elementCnt; e++)
+    out.push_back(*ElementPtr(table, p->firstElement + e));
   return out;
 }
 
@@ -259,8 +260,8 @@ TEST_F(VertexTableTest, ColourComponentsAreTruncatedAndHeldToByteRange) {
     float c;
     uint8_t expect;
   };
-  const Case cases[] = {{0.5f, 127}, {1.0f, 255}, {0.0f, 0},    {0.2f, 51},
-                       {0.999f, 254}, {-0.5f, 0}, {-1.0f, 0},  {1.5f, 255}};
+  const Case cases[] = {{0.5f, 127},   {1.0f, 255}, {0.0f, 0},  {0.2f, 51},
+                        {0.999f, 254}, {-0.5f, 0},  {-1.0f, 0}, {1.5f, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.c);
     VertexClr4F(c.c, c.c, c.c, c.c);
@@ -278,7 +279,8 @@ int32_t IndexedPatch(uint32_t table, float i, float j, float k) {
   VertexNrm3F(i, j, k);
   VertexClr4F(0.3f, 0.3f, 0.3f, 0.4f);
   const int32_t p = PolygonBegin(table, 0, GL_TRIANGLE_STRIP, 1);
-  for (int n = 0; n < 100; n++) AddPoint(table, static_cast<float>(n % 10), static_cast<float>(n / 10), 0);
+  for (int n = 0; n < 100; n++)
+    AddPoint(table, static_cast<float>(n % 10), static_cast<float>(n / 10), 0);
   PolygonEnd(table);
   return p;
 }
@@ -298,7 +300,14 @@ TEST_F(VertexTableTest, IndexedRecolourMottlesLevelVerticesBySlope) {
       // |i| between 0.04 and 0.1: base 254 (k = 0.9982), factor 0.8 to 1.
       {"nearly level", 0.06f, 0, 0.9982f, 1, {1, 1, 1}, {203, 203, 203}, {254, 254, 254}, true},
       {"vertical wall, shaded", 1, 0, 0, 1, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, false},
-      {"vertical wall, unshaded", 1, 0, 0, 0, {0.5f, 0.25f, 1}, {127, 63, 255}, {127, 63, 255},
+      {"vertical wall, unshaded",
+       1,
+       0,
+       0,
+       0,
+       {0.5f, 0.25f, 1},
+       {127, 63, 255},
+       {127, 63, 255},
        false},
       {"slope, shaded", 0.6f, 0, 0.8f, 1, {1, 1, 1}, {204, 204, 204}, {204, 204, 204}, false},
       {"facing down, shaded", 0, 0, -1, 1, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, false},
@@ -485,34 +494,33 @@ TEST_P(VertexTableFullDeathTest, NextRecordPastCapacityEndsProgramWithReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Capacities, VertexTableFullDeathTest,
-    testing::Values(
-        FullCase{REC_GROUP, 3, 2000,
-                 "FATAL ERROR: NewPolygonGroup(3) allocation failure. Exiting...\n",
-                 "\nVT03: gVertexCnt = 0/400000, gElementCnt= 0/400000\n"
-                 "      gPolygonCnt = 0/10000, gPolygonGroupCnt= 2001/2000\n"},
-        FullCase{REC_GROUP, 0, 2000,
-                 "FATAL ERROR: NewPolygonGroup(0) allocation failure. Exiting...\n",
-                 "      gPolygonCnt = 0/100000, gPolygonGroupCnt= 2001/2000\n"},
-        FullCase{REC_POLYGON, 0, 100000,
-                 "FATAL ERROR: NewPolygon(0) allocation failure. Exiting...\n",
-                 "      gPolygonCnt = 100001/100000, gPolygonGroupCnt= 0/2000\n"},
-        FullCase{REC_POLYGON, 1, 10000,
-                 "FATAL ERROR: NewPolygon(1) allocation failure. Exiting...\n",
-                 "\nVT01: gVertexCnt = 0/200000, gElementCnt= 0/200000\n"
-                 "      gPolygonCnt = 10001/10000, gPolygonGroupCnt= 0/2000\n"},
-        FullCase{REC_POLYGON, 5, 10000,
-                 "FATAL ERROR: NewPolygon(5) allocation failure. Exiting...\n",
-                 "\nVT05: gVertexCnt = 0/400000, gElementCnt= 0/200000\n"
-                 "      gPolygonCnt = 10001/10000, gPolygonGroupCnt= 0/2000\n"},
-        FullCase{REC_VERTEX, 4, 200000,
-                 "FATAL ERROR: NewVertex(4) allocation failure. Exiting...\n",
-                 "\nVT04: gVertexCnt = 200001/200000, gElementCnt= 0/400000\n"},
-        FullCase{REC_ELEMENT, 4, 400000,
-                 "FATAL ERROR: NewElement(4) allocation failure. Exiting...\n",
-                 "\nVT04: gVertexCnt = 0/200000, gElementCnt= 400001/400000\n"},
-        FullCase{REC_ELEMENT, 5, 200000,
-                 "FATAL ERROR: NewElement(5) allocation failure. Exiting...\n",
-                 "\nVT05: gVertexCnt = 0/400000, gElementCnt= 200001/200000\n"}));
+    testing::Values(FullCase{REC_GROUP, 3, 2000,
+                             "FATAL ERROR: NewPolygonGroup(3) allocation failure. Exiting...\n",
+                             "\nVT03: gVertexCnt = 0/400000, gElementCnt= 0/400000\n"
+                             "      gPolygonCnt = 0/10000, gPolygonGroupCnt= 2001/2000\n"},
+                    FullCase{REC_GROUP, 0, 2000,
+                             "FATAL ERROR: NewPolygonGroup(0) allocation failure. Exiting...\n",
+                             "      gPolygonCnt = 0/100000, gPolygonGroupCnt= 2001/2000\n"},
+                    FullCase{REC_POLYGON, 0, 100000,
+                             "FATAL ERROR: NewPolygon(0) allocation failure. Exiting...\n",
+                             "      gPolygonCnt = 100001/100000, gPolygonGroupCnt= 0/2000\n"},
+                    FullCase{REC_POLYGON, 1, 10000,
+                             "FATAL ERROR: NewPolygon(1) allocation failure. Exiting...\n",
+                             "\nVT01: gVertexCnt = 0/200000, gElementCnt= 0/200000\n"
+                             "      gPolygonCnt = 10001/10000, gPolygonGroupCnt= 0/2000\n"},
+                    FullCase{REC_POLYGON, 5, 10000,
+                             "FATAL ERROR: NewPolygon(5) allocation failure. Exiting...\n",
+                             "\nVT05: gVertexCnt = 0/400000, gElementCnt= 0/200000\n"
+                             "      gPolygonCnt = 10001/10000, gPolygonGroupCnt= 0/2000\n"},
+                    FullCase{REC_VERTEX, 4, 200000,
+                             "FATAL ERROR: NewVertex(4) allocation failure. Exiting...\n",
+                             "\nVT04: gVertexCnt = 200001/200000, gElementCnt= 0/400000\n"},
+                    FullCase{REC_ELEMENT, 4, 400000,
+                             "FATAL ERROR: NewElement(4) allocation failure. Exiting...\n",
+                             "\nVT04: gVertexCnt = 0/200000, gElementCnt= 400001/400000\n"},
+                    FullCase{REC_ELEMENT, 5, 200000,
+                             "FATAL ERROR: NewElement(5) allocation failure. Exiting...\n",
+                             "\nVT05: gVertexCnt = 0/400000, gElementCnt= 200001/200000\n"}));
 
 struct InvalidCase {
   const char* what;
@@ -534,14 +542,13 @@ TEST_P(VertexTableInvalidDeathTest, InvalidTableEndsProgramWithoutReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, VertexTableInvalidDeathTest,
-    testing::Values(
-        InvalidCase{"vertex", [] { NewVertex(6, nullptr); },
-                    "FATAL ERROR: GetVertex(6) invalid table. Exiting...\n"},
-        InvalidCase{"element", [] { NewElement(7); },
-                    "FATAL ERROR: GetElement(7) invalid table. Exiting...\n"},
-        InvalidCase{"polygon", [] { PolygonBegin(7, 0, GL_TRIANGLE_STRIP, 0); },
-                    "FATAL ERROR: GetPolygon(7) invalid table. Exiting...\n"},
-        InvalidCase{"group", [] { PolyGroupBegin(12); },
-                    "FATAL ERROR: GetPolygonGroup(12) invalid table. Exiting...\n"}));
+    testing::Values(InvalidCase{"vertex", [] { NewVertex(6, nullptr); },
+                                "FATAL ERROR: GetVertex(6) invalid table. Exiting...\n"},
+                    InvalidCase{"element", [] { NewElement(7); },
+                                "FATAL ERROR: GetElement(7) invalid table. Exiting...\n"},
+                    InvalidCase{"polygon", [] { PolygonBegin(7, 0, GL_TRIANGLE_STRIP, 0); },
+                                "FATAL ERROR: GetPolygon(7) invalid table. Exiting...\n"},
+                    InvalidCase{"group", [] { PolyGroupBegin(12); },
+                                "FATAL ERROR: GetPolygonGroup(12) invalid table. Exiting...\n"}));
 
 }  // namespace

@@ -159,10 +159,10 @@ TEST_F(SceneryConfigTest, DisplayModeWordsSelectTheirModeAndOthersChangeNothing)
     int mode;
   };
   constexpr int kBefore = 6;
-  const Case cases[] = {{"SceneryTable", 0},      {"SceneryPlane", 1},
-                        {"SceneryOcean", 2},      {"SceneryValleyDry", 3},
-                        {"SceneryValleyLake", 4}, {"SceneryCrater", 5},
-                        {"Crater", kBefore},      {"scenerycrater", kBefore},
+  const Case cases[] = {{"SceneryTable", 0},         {"SceneryPlane", 1},
+                        {"SceneryOcean", 2},         {"SceneryValleyDry", 3},
+                        {"SceneryValleyLake", 4},    {"SceneryCrater", 5},
+                        {"Crater", kBefore},         {"scenerycrater", kBefore},
                         {"SceneryCraters", kBefore}, {"3", kBefore}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -186,21 +186,29 @@ TEST_F(SceneryConfigTest, ReaderFailuresNameTheChildThenTheFile) {
   const std::string longWord(200, 'w');
   const std::string top = "ParseSceneryConfig() failed to parse.";
   const Case cases[] = {
-      {"unknown Ground child", "<Ground><Bogus>1</Bogus></Ground>",
+      {"unknown Ground child",
+       "<Ground><Bogus>1</Bogus></Ground>",
        {"ParseGround() failed to parse.", top}},
-      {"short Color", "<Ground><Color>0.1,0.2</Color></Ground>",
+      {"short Color",
+       "<Ground><Color>0.1,0.2</Color></Ground>",
        {"ParseGround() failed to parse.", top}},
-      {"unknown Water child", "<Water><Level>3</Level></Water>",
+      {"unknown Water child",
+       "<Water><Level>3</Level></Water>",
        {"ParseWater() failed to parse.", top}},
-      {"short MinMax", "<Water><MinMax>-40</MinMax></Water>",
+      {"short MinMax",
+       "<Water><MinMax>-40</MinMax></Water>",
        {"ParseWater() failed to parse.", top}},
-      {"unknown BillBoard child", "<BillBoard><Size>3</Size></BillBoard>",
+      {"unknown BillBoard child",
+       "<BillBoard><Size>3</Size></BillBoard>",
        {"ParseBillBoard() failed to parse.", top}},
-      {"Visible not a number", "<BillBoard><Visible>yes</Visible></BillBoard>",
+      {"Visible not a number",
+       "<BillBoard><Visible>yes</Visible></BillBoard>",
        {"ParseBillBoard() failed to parse.", top}},
-      {"short Position", "<BillBoard><Position>1,2</Position></BillBoard>",
+      {"short Position",
+       "<BillBoard><Position>1,2</Position></BillBoard>",
        {"ParseBillBoard() failed to parse.", top}},
-      {"DispMode word too long", "<DispMode>" + longWord + "</DispMode>",
+      {"DispMode word too long",
+       "<DispMode>" + longWord + "</DispMode>",
        {"ParseDispMode() failed to parse.", top}},
       {"unknown top-level child", "<Sky>1</Sky>", {top}},
   };
@@ -240,8 +248,8 @@ TEST_F(SceneryConfigTest, SettingsBeforeAFailureStayAndLaterOnesAreNotRead) {
 
 TEST_F(SceneryConfigTest, LoadReadsTheFolderFileOrReportsItMissing) {
   const std::string folder = Folder();
-  EXPECT_EQ(Load(folder), "LoadSceneryConfig() Failure: Could not open " + folder + kConfigName +
-                              "\n");
+  EXPECT_EQ(Load(folder),
+            "LoadSceneryConfig() Failure: Could not open " + folder + kConfigName + "\n");
   EXPECT_EQ(gSceneryMode, SCENERY_VALLEY_DRY);
 
   WriteFile(folder + kConfigName,
@@ -271,8 +279,9 @@ TEST_F(SceneryConfigTest, LoadAcceptsPathsOfUpTo255Characters) {
     SCOPED_TRACE(c.len);
     const std::string folder = folderOfLength(c.len);
     ASSERT_EQ(folder.size(), c.len);
-    WriteFile(folder + kConfigName, "<SceneryConfig><DispMode>SceneryCrater</DispMode>"
-                                    "</SceneryConfig>");
+    WriteFile(folder + kConfigName,
+              "<SceneryConfig><DispMode>SceneryCrater</DispMode>"
+              "</SceneryConfig>");
     // What a path cut to the buffer would name instead.
     const std::string cut = (folder + kConfigName).substr(0, 255);
     if (cut != folder + kConfigName) {
@@ -302,8 +311,8 @@ TEST_F(SceneryConfigTest, InitialisationResetsThenAppliesTheLibraryDefaultBefore
   ScenerySetColor(GRASS);
   CaptureStdoutBegin();
   InitSceneryMngr(kVT1, kVT2, kMisc);
-  EXPECT_EQ(CaptureStdoutEnd(), "LoadSceneryConfig() Failure: Could not open " + lib + kConfigName +
-                                    "\n");
+  EXPECT_EQ(CaptureStdoutEnd(),
+            "LoadSceneryConfig() Failure: Could not open " + lib + kConfigName + "\n");
   EXPECT_EQ(gBillboardIsVisible, 0);
   EXPECT_FLOAT_EQ(gWaterHgtMin, -50.0f);
   EXPECT_FLOAT_EQ(gWaterHgtMax, 0.0f);

@@ -90,8 +90,8 @@ class SceneryPictureTest : public ::testing::Test {
   }
 
   // Clears the frame and places the camera (z up unless given).
-  static void Camera(float ex, float ey, float ez, float tx, float ty, float tz,
-                     float ux = 0.0f, float uy = 0.0f, float uz = 1.0f) {
+  static void Camera(float ex, float ey, float ez, float tx, float ty, float tz, float ux = 0.0f,
+                     float uy = 0.0f, float uz = 1.0f) {
     glViewport(0, 0, kSize, kSize);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -209,8 +209,8 @@ TEST_F(SceneryPictureTest, SkyDomeIsCentredOnTheLayoutWithTwiceItsSize) {
     const std::vector<uint8_t> px = ReadFrame();
     for (int x : {0, 128, 255}) {
       for (int y : {160, 250}) {
-        EXPECT_TRUE(Near(At(px, x, y), {255, 255, 255}, 3)) << x << ", " << y << ": "
-                                                             << At(px, x, y);
+        EXPECT_TRUE(Near(At(px, x, y), {255, 255, 255}, 3))
+            << x << ", " << y << ": " << At(px, x, y);
       }
     }
   }
@@ -223,8 +223,7 @@ TEST_F(SceneryPictureTest, FocalMarkerIsDrawnInRedAtTheGivenPoint) {
     float x, z;
     int left, right, bottom, top;  // expected extent of the red pixels, in image pixels
   };
-  const Case cases[] = {{750.0f, 0.0f, 126, 130, 69, 187},
-                        {1150.0f, 300.0f, 185, 190, 113, 231}};
+  const Case cases[] = {{750.0f, 0.0f, 126, 130, 69, 187}, {1150.0f, 300.0f, 185, 190, 113, 231}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
     Camera(750.0f, -1000.0f, 0.0f, 750.0f, 500.0f, 0.0f);
@@ -291,9 +290,8 @@ TEST_F(SceneryPictureTest, NewGroundColourShowsOnScreenWithoutAnotherUpload) {
 }
 
 TEST_F(SceneryPictureTest, BillboardShowsEachPictureForEighteenHundredFrames) {
-  const Rgb colours[BILLBOARD_CNT] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                      {255, 255, 0}, {0, 255, 255}, {255, 128, 0},
-                                      {128, 0, 255}, {0, 0, 0}};
+  const Rgb colours[BILLBOARD_CNT] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0},
+                                      {0, 255, 255}, {255, 128, 0}, {128, 0, 255}, {0, 0, 0}};
   for (int i = 0; i < BILLBOARD_CNT; i++) {
     const Rgb& c = colours[i];
     RegisterTexture("Textures/Billboard/Billboard" + std::to_string(i + 1) + ".raw",
@@ -311,8 +309,8 @@ TEST_F(SceneryPictureTest, BillboardShowsEachPictureForEighteenHundredFrames) {
     int64_t frame;  // counter value after the frame
     int picture;
   };
-  const Case cases[] = {{1, 0},      {1799, 0},  {1800, 1},  {3599, 1}, {5400, 3},
-                        {12600, 7},  {14399, 7}, {14400, 0}, {16200, 1}};
+  const Case cases[] = {{1, 0},     {1799, 0},  {1800, 1},  {3599, 1}, {5400, 3},
+                        {12600, 7}, {14399, 7}, {14400, 0}, {16200, 1}};
   for (int mode : {6, 0, 3}) {
     ScenerySetMode(mode);
     for (const Case& c : cases) {

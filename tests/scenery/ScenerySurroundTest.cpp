@@ -94,9 +94,7 @@ class ScenerySurroundTest : public ::testing::Test {
     }
     return out;
   }
-  static Point3D GridPnt(const RowCol& rc) {
-    return {kGrid * rc.col, kGrid * rc.row, 0.0f};
-  }
+  static Point3D GridPnt(const RowCol& rc) { return {kGrid * rc.col, kGrid * rc.row, 0.0f}; }
   static float HorizontalDist(const Point3D& p) {
     return std::hypot(p.x - kCentre.x, p.y - kCentre.y);
   }
@@ -106,8 +104,8 @@ class ScenerySurroundTest : public ::testing::Test {
     const float gx = g.x - kCentre.x, gy = g.y - kCentre.y;
     const float px = p.x - kCentre.x, py = p.y - kCentre.y;
     const float cosAng = (gx * px + gy * py) / (std::hypot(gx, gy) * std::hypot(px, py));
-    EXPECT_NEAR(cosAng, 1.0f, 1e-5f) << "(" << p.x << ", " << p.y << ") for row " << rc.row
-                                     << ", column " << rc.col;
+    EXPECT_NEAR(cosAng, 1.0f, 1e-5f)
+        << "(" << p.x << ", " << p.y << ") for row " << rc.row << ", column " << rc.col;
   }
   static void RegisterTexture(const char* rel, uint32_t id) {
     const int i = gTextureFileCnt++;
@@ -126,9 +124,9 @@ TEST_F(ScenerySurroundTest, EverySurroundWalksTheTerrainEdgeOnceWithCornersTwice
     bool taper;  // the first vertex of each pair is the terrain vertex of the edge point
   };
   const Surround surrounds[] = {
-      {"shore", gSceneryShoreID, true},          {"table", gSceneryTableID, true},
-      {"valley 0", gSceneryValleyID[0], true},   {"valley 1", gSceneryValleyID[1], false},
-      {"valley 3", gSceneryValleyID[3], false},  {"crater 0", gSceneryCraterID[0], true},
+      {"shore", gSceneryShoreID, true},         {"table", gSceneryTableID, true},
+      {"valley 0", gSceneryValleyID[0], true},  {"valley 1", gSceneryValleyID[1], false},
+      {"valley 3", gSceneryValleyID[3], false}, {"crater 0", gSceneryCraterID[0], true},
       {"crater 2", gSceneryCraterID[2], false}};
   for (const Surround& s : surrounds) {
     SCOPED_TRACE(s.name);
@@ -216,7 +214,8 @@ TEST_F(ScenerySurroundTest, RingDirectionRunsFromTheCentreToTheRaisedGridPoint) 
     int32_t id;
     float dist, hgt;
   };
-  const Ring rings[] = {{gSceneryValleyID[0], 1400, 200}, {gSceneryValleyID[3], 4000, 650},
+  const Ring rings[] = {{gSceneryValleyID[0], 1400, 200},
+                        {gSceneryValleyID[3], 4000, 650},
                         {gSceneryCraterID[1], 1600, 800}};
   for (const Ring& r : rings) {
     const std::vector<Vertex> v = Vertices(r.id);
@@ -284,7 +283,8 @@ TEST_F(ScenerySurroundTest, SurroundsFollowEveryTerrainEdgeEvenAThinOne) {
     int rows, cols;
     size_t pairs;  // edge pairs of the walk; the table skirt adds its closing pair
   };
-  for (const Case& c : {Case{0, 0, 0}, Case{0, 1, 0}, Case{3, 1, 6}, Case{1, 1, 2}, Case{0, 5, 8}}) {
+  for (const Case& c :
+       {Case{0, 0, 0}, Case{0, 1, 0}, Case{3, 1, 6}, Case{1, 1, 2}, Case{0, 5, 8}}) {
     SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
     InitVertexMngr();
     CaptureStdoutBegin();
@@ -449,8 +449,8 @@ TEST_F(ScenerySurroundTest, SkyDomeRadiusIsTwiceTheLayoutSize) {
   struct Case {
     float w, h, radius;
   };
-  for (const Case& c : {Case{1500, 800, 3000}, Case{600, 1500, 3000}, Case{2000, 1000, 4000},
-                        Case{0, 0, 0}}) {
+  for (const Case& c :
+       {Case{1500, 800, 3000}, Case{600, 1500, 3000}, Case{2000, 1000, 4000}, Case{0, 0, 0}}) {
     NewTrackLayout(c.w, c.h);
     EXPECT_FLOAT_EQ(ScenerySkyDomeRadius(), c.radius) << c.w << " x " << c.h;
   }
@@ -538,9 +538,8 @@ TEST_F(ScenerySurroundTest, EachModeAdvancesOnlyWhatItDraws) {
     int mode;
     bool sky, water;
   };
-  const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, true},
-                        {3, true, false},  {4, true, true},  {5, true, false},
-                        {6, false, false}, {-1, false, false}};
+  const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, true},   {3, true, false},
+                        {4, true, true},   {5, true, false}, {6, false, false}, {-1, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     ScenerySetMode(c.mode);

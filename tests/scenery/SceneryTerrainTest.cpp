@@ -87,7 +87,7 @@ TEST_F(SceneryTerrainTest, GridSizeWithinTheTableIsStoredAndCentresTheBillboard)
     int rows, cols;
     float w, h;
   };
-  const Case cases[] = {{1414, 1414, 1500, 900},  // 1,999,396 points
+  const Case cases[] = {{1414, 1414, 1500, 900},   // 1,999,396 points
                         {2000, 1000, 2000, 1000},  // exactly the table
                         {1, 2000000, 400, 200},
                         {0, 0, 0, 0},
@@ -115,7 +115,7 @@ TEST_F(SceneryTerrainDeathTest, GridLargerThanTheTableOrNegativeEndsTheProgram) 
     int rows, cols;
   };
   // 65536 x 65536 and 65537 x 65535 wrap to 0 and -1 in 32 bits.
-  const Case cases[] = {{2000, 1001}, {2000001, 1}, {-1, 4},         {4, -1},
+  const Case cases[] = {{2000, 1001}, {2000001, 1},   {-1, 4},        {4, -1},
                         {-2, -3},     {70000, 70000}, {65536, 65536}, {65537, 65535}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
@@ -137,9 +137,9 @@ TEST_F(SceneryTerrainTest, StoredHeightIsLoweredByFiveTruncatedAndHeldToSixteenB
     float z;
     int stored;
   };
-  const Case cases[] = {{12.7f, 7},        {-2.5f, -7},      {5.0f, 0},
-                        {9.99f, 4},        {0.1f, -4},       {32772.0f, 32767},
-                        {1e9f, 32767},     {-32763.0f, -32768}, {-1e9f, -32768}};
+  const Case cases[] = {{12.7f, 7},    {-2.5f, -7},         {5.0f, 0},
+                        {9.99f, 4},    {0.1f, -4},          {32772.0f, 32767},
+                        {1e9f, 32767}, {-32763.0f, -32768}, {-1e9f, -32768}};
   const int n = static_cast<int>(sizeof(cases) / sizeof(cases[0]));
   ScenerySetSize(2, n, 100.0f, 100.0f * n, 100.0f);
   for (int i = 0; i < n; i++) {
@@ -163,8 +163,11 @@ TEST_F(SceneryTerrainTest, HeightBeyondTheTableIsReportedAndSkipped) {
     int row, col;
     const char* index;
   };
-  const Case cases[] = {{1000, 0, "2000000"}, {999, 2000, "2000000"}, {0, -1, "-1"},
-                        {-1, 0, "-2000"},      {1500, 3, "3000003"}};
+  const Case cases[] = {{1000, 0, "2000000"},
+                        {999, 2000, "2000000"},
+                        {0, -1, "-1"},
+                        {-1, 0, "-2000"},
+                        {1500, 3, "3000003"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     Point3D p = {0.0f, 0.0f, 105.0f};
@@ -231,8 +234,10 @@ TEST_F(SceneryTerrainTest, GridSizeOfZeroOrBelowReadsTheFirstCell) {
         SceneryAddPoint(&p, r, c);
       }
     }
-    for (const auto& xy : {std::pair<float, float>{250.0f, 150.0f}, {-250.0f, -150.0f},
-                           {1e6f, 1e6f}, {0.0f, 0.0f}}) {
+    for (const auto& xy : {std::pair<float, float>{250.0f, 150.0f},
+                           {-250.0f, -150.0f},
+                           {1e6f, 1e6f},
+                           {0.0f, 0.0f}}) {
       EXPECT_EQ(SceneryGetHeight(xy.first, xy.second), 1.0f);
     }
     // The terrain still builds, with usable normals.
@@ -442,7 +447,7 @@ TEST_F(SceneryTerrainTest, GroundAndWaterTexturesComeFromTheirLists) {
   };
   gGroundTID = 1;
   gWaterTID = 2;
-  const Case cases[] = {{0, 100, 200}, {2, 102, 202}, {3, 103, 202}, {4, 104, 202},
+  const Case cases[] = {{0, 100, 200}, {2, 102, 202},  {3, 103, 202}, {4, 104, 202},
                         {5, 104, 202}, {-1, 104, 202}, {1, 101, 201}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);

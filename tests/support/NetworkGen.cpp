@@ -16,8 +16,8 @@ struct Rng {
   int Pick(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
 };
 
-const float kGaps[] = {0.0f, 0.0f, 0.0f, 0.004f, 0.05f, 0.09f, 0.5f, 0.99f,
-                       5.0f, 9.9f, 15.0f, 19.9f, 30.0f, 39.9f, 45.0f};
+const float kGaps[] = {0.0f, 0.0f, 0.0f,  0.004f, 0.05f, 0.09f, 0.5f, 0.99f,
+                       5.0f, 9.9f, 15.0f, 19.9f,  30.0f, 39.9f, 45.0f};
 
 struct Walker {
   Point3D p;
@@ -46,8 +46,9 @@ Point3D AddCurve(int id, Walker* w, float radius, float sweep, int left) {
     w->heading -= sweep;
   }
   const float he = w->heading * D2R;
-  Point3D end = left ? Point3D{center.x + radius * std::sin(he), center.y - radius * std::cos(he), w->p.z}
-                     : Point3D{center.x - radius * std::sin(he), center.y + radius * std::cos(he), w->p.z};
+  Point3D end =
+      left ? Point3D{center.x + radius * std::sin(he), center.y - radius * std::cos(he), w->p.z}
+           : Point3D{center.x - radius * std::sin(he), center.y + radius * std::cos(he), w->p.z};
   AddSectionCurve(id, &w->p, &end, &center, radius, startAngle, endAngle);
   return end;
 }
@@ -101,8 +102,8 @@ int GenerateNetwork(const NetworkGenOptions* opt) {
       w.p = end;
       added++;
     } else {
-      w.p = AddCurve(id, &w, rng.Uniform(200.0f, 900.0f),
-                     rng.Uniform(5.0f, opt->curveSweepMax), rng.Pick(2));
+      w.p = AddCurve(id, &w, rng.Uniform(200.0f, 900.0f), rng.Uniform(5.0f, opt->curveSweepMax),
+                     rng.Pick(2));
       added++;
     }
     id++;

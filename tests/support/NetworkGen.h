@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct NetworkGenOptions {
-  int sections;        // pieces to add (turnouts count their components)
+  int sections;  // pieces to add (turnouts count their components)
   uint32_t seed;
-  int jitter;          // 1: end gaps drawn from 0 .. 45 around the tolerances
-  int turnouts;        // 1: some pieces are turnouts (straight + diverging curve)
-  int oddPieces;       // 1: doubled-back pieces and crossings
-  float curveSweepMax; // largest curve sweep in degrees
+  int jitter;           // 1: end gaps drawn from 0 .. 45 around the tolerances
+  int turnouts;         // 1: some pieces are turnouts (straight + diverging curve)
+  int oddPieces;        // 1: doubled-back pieces and crossings
+  float curveSweepMax;  // largest curve sweep in degrees
 };
 
 // Adds the pieces (InitTrackMngr and EndTrackLayout are the caller's). Returns the count of

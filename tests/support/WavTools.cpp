@@ -19,7 +19,8 @@ void Put32(std::string* s, uint32_t v) {
 }
 
 uint32_t Get16(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8);
+  return static_cast<uint8_t>(s[at]) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8);
 }
 
 uint32_t Get32(const std::string& s, size_t at) { return Get16(s, at) | (Get16(s, at + 2) << 16); }
@@ -71,8 +72,7 @@ std::string WavToneSamples(float freq, float seconds, int rate, int channels, in
   return d;
 }
 
-std::string WavTone(float freq, float seconds, int rate, int channels, int bits,
-                    float amplitude) {
+std::string WavTone(float freq, float seconds, int rate, int channels, int bits, float amplitude) {
   return WavRiff(WavChunk("fmt ", WavFmtBody(1, channels, rate, bits)) +
                  WavChunk("data", WavToneSamples(freq, seconds, rate, channels, bits, amplitude)));
 }
@@ -166,7 +166,8 @@ float ToneMax(const Capture& c, double fromSec, double toSec, float freq) {
 float RmsLevel(const Capture& c, double fromSec, double toSec) {
   if (c.rate <= 0) return 0.0f;
   const size_t a = static_cast<size_t>(std::max(0L, std::lround(fromSec * c.rate)));
-  const size_t b = std::min(c.mono.size(), static_cast<size_t>(std::max(0L, std::lround(toSec * c.rate))));
+  const size_t b =
+      std::min(c.mono.size(), static_cast<size_t>(std::max(0L, std::lround(toSec * c.rate))));
   if (b <= a) return 0.0f;
   double sum = 0.0;
   for (size_t i = a; i < b; i++) sum += static_cast<double>(c.mono[i]) * c.mono[i];

@@ -17,8 +17,8 @@ std::string WavRiff(const std::string& chunks);
 std::string WavToneSamples(float freq, float seconds, int rate, int channels, int bits,
                            float amplitude);
 // A whole PCM WAV file of a sine tone.
-std::string WavTone(float freq, float seconds, int rate = 22050, int channels = 1,
-                    int bits = 16, float amplitude = 0.5f);
+std::string WavTone(float freq, float seconds, int rate = 22050, int channels = 1, int bits = 16,
+                    float amplitude = 0.5f);
 
 // Captured sound, mixed down to one channel of -1..1 samples.
 struct Capture {

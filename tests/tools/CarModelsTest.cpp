@@ -39,19 +39,24 @@ struct CarModel {
   int model;
 };
 const CarModel kModels[] = {
-    {"FlatCar1_Crates", CAR_FLATCAR1_CRATES, 0},   {"FlatCar1_Empty", CAR_FLATCAR1_EMPTY, 1},
-    {"FlatCar1_Stakes", CAR_FLATCAR1_STAKES, 2},   {"FlatCar1_Timber", CAR_FLATCAR1_TIMBER, 3},
-    {"Switcher1", CAR_SWITCHER1, 12},              {"Switcher2", CAR_SWITCHER2, 13},
-    {"MarsEngine1", CAR_MARSENGINE1, 5},           {"MarsEngine2", CAR_MARSENGINE2, 6},
-    {"MarsEngine3", CAR_MARSENGINE3, 7},           {"MarsFlatCarEmpty", CAR_MARSFLATCAREMPTY, 8},
-    {"MarsFlatCarRocks", CAR_MARSFLATCARROCKS, 9}, {"MarsTanker", CAR_MARSTANKER, 11},
-    {"MarsHopper", CAR_MARSHOPPER, 10},            {"MarsCoach", CAR_MARSCOACH, 4},
+    {"FlatCar1_Crates", CAR_FLATCAR1_CRATES, 0},
+    {"FlatCar1_Empty", CAR_FLATCAR1_EMPTY, 1},
+    {"FlatCar1_Stakes", CAR_FLATCAR1_STAKES, 2},
+    {"FlatCar1_Timber", CAR_FLATCAR1_TIMBER, 3},
+    {"Switcher1", CAR_SWITCHER1, 12},
+    {"Switcher2", CAR_SWITCHER2, 13},
+    {"MarsEngine1", CAR_MARSENGINE1, 5},
+    {"MarsEngine2", CAR_MARSENGINE2, 6},
+    {"MarsEngine3", CAR_MARSENGINE3, 7},
+    {"MarsFlatCarEmpty", CAR_MARSFLATCAREMPTY, 8},
+    {"MarsFlatCarRocks", CAR_MARSFLATCARROCKS, 9},
+    {"MarsTanker", CAR_MARSTANKER, 11},
+    {"MarsHopper", CAR_MARSHOPPER, 10},
+    {"MarsCoach", CAR_MARSCOACH, 4},
 };
 constexpr int kModelCnt = 14;
 
-void SetProgramPath() {
-  SetAppPathFromProgram((kBuildDir + "/Ferrovane").c_str());
-}
+void SetProgramPath() { SetAppPathFromProgram((kBuildDir + "/Ferrovane").c_str()); }
 
 // Calls f on every vertex that the polygons of the group draw.
 template <typename F>
@@ -78,7 +83,8 @@ std::string ReadBytes(const std::string& path) {
 }
 
 int RunGenerator(const std::string& folder) {
-  const std::string command = std::string("\"") + FERROVANE_GEN_CAR_MODELS + "\" \"" + folder + "\"";
+  const std::string command =
+      std::string("\"") + FERROVANE_GEN_CAR_MODELS + "\" \"" + folder + "\"";
   return std::system(command.c_str());
 }
 

@@ -100,7 +100,9 @@ struct Pnt {
   float x, y;
 };
 
-bool Near(Pnt a, Pnt b, float tol = 0.1f) { return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol; }
+bool Near(Pnt a, Pnt b, float tol = 0.1f) {
+  return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+}
 
 // ---- The checker's report
 
@@ -132,18 +134,23 @@ Report ReadReport(const std::string& out) {
     Pnt p = {0, 0}, q = {0, 0};
     if (std::sscanf(line.c_str(), "Layout: %f x %f", &r.width, &r.height) == 2) {
     } else if (std::sscanf(line.c_str(), "Pieces: %d Segments: %d", &a, &r.segments) == 2) {
-    } else if (std::sscanf(line.c_str(), "Turnout T%15s at (%f, %f): %d paths, straight path %d, set to %d",
+    } else if (std::sscanf(line.c_str(),
+                           "Turnout T%15s at (%f, %f): %d paths, straight path %d, set to %d",
                            label, &p.x, &p.y, &a, &b, &c) == 6) {
       r.labels.push_back(label);
       r.switches.push_back(p);
       r.currPaths.push_back(c);
     } else if (std::sscanf(line.c_str(), "Dead end: track %d at (%f, %f)", &a, &p.x, &p.y) == 3) {
       r.deadEnds.push_back(p);
-    } else if (std::sscanf(line.c_str(), " unjoined ends %*f apart: track %d at (%f, %f) and track %d at (%f, %f)",
-                           &a, &p.x, &p.y, &b, &q.x, &q.y) == 6) {
+    } else if (std::sscanf(
+                   line.c_str(),
+                   " unjoined ends %*f apart: track %d at (%f, %f) and track %d at (%f, %f)", &a,
+                   &p.x, &p.y, &b, &q.x, &q.y) == 6) {
       r.nearMisses.push_back({p, q});
-    } else if (std::sscanf(line.c_str(), "Train %d: %d cars, %15[a-z], throttle %*f, rear car on track %d at (%f, %f)",
-                           &a, &b, state, &d, &p.x, &p.y) == 6) {
+    } else if (std::sscanf(
+                   line.c_str(),
+                   "Train %d: %d cars, %15[a-z], throttle %*f, rear car on track %d at (%f, %f)",
+                   &a, &b, state, &d, &p.x, &p.y) == 6) {
       r.trains[a] = {b, std::string(state) == "active", p};
     }
   }
@@ -165,16 +172,19 @@ struct Drawing {
 
 Drawing ReadDrawing(const std::string& svg) {
   Drawing d;
-  static const std::regex tag(R"(<(/?)([A-Za-z][\w:-]*)((?:\s+[\w:-]+\s*=\s*"[^"]*")*)\s*(/?)>|<\?[^>]*\?>|<[^>]*>)");
+  static const std::regex tag(
+      R"(<(/?)([A-Za-z][\w:-]*)((?:\s+[\w:-]+\s*=\s*"[^"]*")*)\s*(/?)>|<\?[^>]*\?>|<[^>]*>)");
   static const std::regex attr(R"re(([\w:-]+)\s*=\s*"([^"]*)")re");
   std::vector<std::string> open;
   int roots = 0;
   size_t last = 0;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tag); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tag); it != std::sregex_iterator();
+       ++it) {
     const std::smatch& m = *it;
     const std::string between = svg.substr(last, m.position(0) - last);
     last = m.position(0) + m.length(0);
-    if (open.empty() && between.find_first_not_of(" \t\r\n") != std::string::npos && d.problem.empty()) {
+    if (open.empty() && between.find_first_not_of(" \t\r\n") != std::string::npos &&
+        d.problem.empty()) {
       d.problem = "text outside the root: " + between;
     }
     if (m.str(0).compare(0, 2, "<?") == 0) continue;
@@ -185,17 +195,20 @@ Drawing ReadDrawing(const std::string& svg) {
     const std::string name = m.str(2);
     if (m.length(1) > 0) {
       if (open.empty() || open.back() != name) {
-        if (d.problem.empty()) d.problem = "</" + name + "> closes " + (open.empty() ? "nothing" : open.back());
+        if (d.problem.empty())
+          d.problem = "</" + name + "> closes " + (open.empty() ? "nothing" : open.back());
       } else {
         open.pop_back();
       }
       continue;
     }
-    if (open.empty() && roots++ > 0 && d.problem.empty()) d.problem = "a second root <" + name + ">";
+    if (open.empty() && roots++ > 0 && d.problem.empty())
+      d.problem = "a second root <" + name + ">";
     Element e;
     e.name = name;
     const std::string attrs = m.str(3);
-    for (auto a = std::sregex_iterator(attrs.begin(), attrs.end(), attr); a != std::sregex_iterator(); ++a) {
+    for (auto a = std::sregex_iterator(attrs.begin(), attrs.end(), attr);
+         a != std::sregex_iterator(); ++a) {
       e.attrs[a->str(1)] = a->str(2);
     }
     if (m.length(4) == 0) {
@@ -206,7 +219,8 @@ Drawing ReadDrawing(const std::string& svg) {
     d.elements.push_back(e);
   }
   if (d.problem.empty() && !open.empty()) d.problem = "<" + open.back() + "> left open";
-  if (d.problem.empty() && (d.elements.empty() || d.elements[0].name != "svg")) d.problem = "no svg root";
+  if (d.problem.empty() && (d.elements.empty() || d.elements[0].name != "svg"))
+    d.problem = "no svg root";
   return d;
 }
 
@@ -221,7 +235,8 @@ bool HasClass(const Element& e, const std::string& cls) {
   return false;
 }
 
-std::vector<const Element*> Marks(const Drawing& d, const std::string& name, const std::string& cls) {
+std::vector<const Element*> Marks(const Drawing& d, const std::string& name,
+                                  const std::string& cls) {
   std::vector<const Element*> out;
   for (const Element& e : d.elements) {
     if (e.name == name && HasClass(e, cls)) out.push_back(&e);
@@ -236,7 +251,8 @@ float Num(const Element& e, const std::string& attr) {
 
 // Picture points back in layout units (the drawing flips y over the table's height).
 Pnt LineEnd(const Element& e, int end, float height) {
-  return end == 0 ? Pnt{Num(e, "x1"), height - Num(e, "y1")} : Pnt{Num(e, "x2"), height - Num(e, "y2")};
+  return end == 0 ? Pnt{Num(e, "x1"), height - Num(e, "y1")}
+                  : Pnt{Num(e, "x2"), height - Num(e, "y2")};
 }
 
 std::vector<Pnt> PolylinePoints(const Element& e, float height) {
@@ -255,7 +271,9 @@ std::string StrokeOf(const Drawing& d, const std::string& cls) {
   for (const Element& e : d.elements) {
     if (e.name != "style") continue;
     std::smatch m;
-    if (std::regex_search(e.text, m, std::regex("\\." + cls + "\\s*\\{[^}]*stroke:\\s*([^;}\\s]+)"))) return m.str(1);
+    if (std::regex_search(e.text, m,
+                          std::regex("\\." + cls + "\\s*\\{[^}]*stroke:\\s*([^;}\\s]+)")))
+      return m.str(1);
   }
   return "";
 }
@@ -313,9 +331,9 @@ TEST_F(CheckerDrawing, DrawsWhatTheReportFinds) {
   const struct {
     const char* name;
     std::string target;
-    const char* run;         // extra options before --svg
+    const char* run;  // extra options before --svg
     size_t deadEnds, nearMisses, switches, activeTrains;
-    int diverging;           // 1 when the plan's switch is set to its curve, 0 straight, -1 not checked
+    int diverging;  // 1 when the plan's switch is set to its curve, 0 straight, -1 not checked
   } cases[] = {
       {"shipped oval", kLibrary + "Layouts/1-Beginner Oval.layout", "--run 2000", 1, 0, 1, 1, -1},
       {"plan alone", plan_, "", 7, 1, 1, 0, 0},
@@ -326,7 +344,8 @@ TEST_F(CheckerDrawing, DrawsWhatTheReportFinds) {
     const std::string svgPath = dir_ + "drawing.svg";
     fs::remove(svgPath);
     const CommandResult plain = RunChecker(std::string(c.run) + " " + Quoted(c.target));
-    const CommandResult drawn = RunChecker(std::string(c.run) + " --svg " + Quoted(svgPath) + " " + Quoted(c.target));
+    const CommandResult drawn =
+        RunChecker(std::string(c.run) + " --svg " + Quoted(svgPath) + " " + Quoted(c.target));
     ASSERT_EQ(drawn.status, 0) << drawn.out;
     // The drawing leaves the text report as it was.
     EXPECT_EQ(drawn.out, plain.out);
@@ -372,7 +391,8 @@ TEST_F(CheckerDrawing, DrawsWhatTheReportFinds) {
     for (size_t i = 0; i < r.labels.size(); i++) {
       EXPECT_EQ(labels[i]->text, r.labels[i]);
       const Pnt at = {Num(*labels[i], "x"), h - Num(*labels[i], "y")};
-      EXPECT_LT(std::hypot(at.x - r.switches[i].x, at.y - r.switches[i].y), 0.04f * std::max(r.width, r.height))
+      EXPECT_LT(std::hypot(at.x - r.switches[i].x, at.y - r.switches[i].y),
+                0.04f * std::max(r.width, r.height))
           << "label " << r.labels[i];
       const std::vector<Pnt> pts = PolylinePoints(*paths[i], h);
       ASSERT_GE(pts.size(), 2u);
@@ -392,13 +412,14 @@ TEST_F(CheckerDrawing, DrawsWhatTheReportFinds) {
       for (const Element* e : turnout) {
         for (int end = 0; end < 2; end++) {
           const Pnt p = LineEnd(*e, end, h);
-          EXPECT_TRUE(p.x >= 399.9f && p.x <= 550.1f && p.y >= 99.9f && p.y <= 117.1f) << Describe({p});
+          EXPECT_TRUE(p.x >= 399.9f && p.x <= 550.1f && p.y >= 99.9f && p.y <= 117.1f)
+              << Describe({p});
         }
       }
       for (const Element* e : track) {
         const Pnt a = LineEnd(*e, 0, h), b = LineEnd(*e, 1, h);
-        EXPECT_FALSE(a.x >= 399.9f && a.x <= 550.1f && b.x >= 399.9f && b.x <= 550.1f && a.y <= 117.1f &&
-                     b.y <= 117.1f)
+        EXPECT_FALSE(a.x >= 399.9f && a.x <= 550.1f && b.x >= 399.9f && b.x <= 550.1f &&
+                     a.y <= 117.1f && b.y <= 117.1f)
             << Describe({a, b});
       }
     }
@@ -446,7 +467,8 @@ TEST_F(CheckerDrawing, DrawsWhatTheReportFinds) {
       }
       active++;
       ASSERT_EQ(static_cast<int>(cars.size()), t.cars);
-      EXPECT_TRUE(Near(LineEnd(*cars[0], 0, h), t.rear)) << Describe({LineEnd(*cars[0], 0, h), t.rear});
+      EXPECT_TRUE(Near(LineEnd(*cars[0], 0, h), t.rear))
+          << Describe({LineEnd(*cars[0], 0, h), t.rear});
       for (const Element* e : cars) {
         const Pnt a = LineEnd(*e, 0, h), b = LineEnd(*e, 1, h);
         EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 10.0f);

@@ -40,8 +40,7 @@ const std::map<std::string, int> kDeadEnds = {
     {"2-Showcase.layout", 6},       // five yard tracks and the mill spur
     {"3-Freight Yard.layout", 6},   // four yard tracks, the team track, the industry track
     {"4-Mars Base.layout", 1},      // the spur to the domes
-    {"Figure Eight.slif", 0},
-    {"Oval.slif", 3},               // three yard tracks
+    {"Figure Eight.slif", 0},      {"Oval.slif", 3},  // three yard tracks
 };
 
 std::string ReadBytes(const std::string& path) {
@@ -51,7 +50,8 @@ std::string ReadBytes(const std::string& path) {
 
 int CountOf(const std::string& text, const std::string& what) {
   int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    n++;
   return n;
 }
 
@@ -60,7 +60,8 @@ std::vector<std::string> Entries(const std::string& folder, const std::string& e
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) {
     const std::string n = e.path().filename().string();
-    if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0) names.push_back(n);
+    if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0)
+      names.push_back(n);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -89,12 +90,12 @@ struct Report {
   int branches = -1;
   int deadEnds = -1;
   int nearMisses = -1;
-  std::vector<int> turnoutPaths;       // paths of each turnout, in label order
+  std::vector<int> turnoutPaths;  // paths of each turnout, in label order
   std::vector<std::string> labels;
-  std::vector<std::string> badLines;   // errors, failures and warnings
+  std::vector<std::string> badLines;  // errors, failures and warnings
   int trains = 0;
   int activeTrains = 0;
-  std::map<int, std::string> fates;    // train -> its line of the run
+  std::map<int, std::string> fates;  // train -> its line of the run
   int modelSets[4] = {-1, -1, -1, -1};
 };
 
@@ -117,20 +118,24 @@ Report Check(const std::string& target) {
       nearNext = false;
     } else if (line == "Near misses:") {
       nearNext = true;
-    } else if (std::sscanf(line.c_str(), "Pieces: %d Segments: %d Junctions: %d Turnouts: %*d Branches: %d",
-                           &a, &b, &c, &r.branches) == 4) {
+    } else if (std::sscanf(line.c_str(),
+                           "Pieces: %d Segments: %d Junctions: %d Turnouts: %*d Branches: %d", &a,
+                           &b, &c, &r.branches) == 4) {
     } else if (std::sscanf(line.c_str(), "Turnout T%15s at", label) == 1) {
       const size_t colon = line.find("): ");
       r.labels.push_back(label);
-      r.turnoutPaths.push_back(colon == std::string::npos ? -1 : std::atoi(line.c_str() + colon + 3));
+      r.turnoutPaths.push_back(colon == std::string::npos ? -1
+                                                          : std::atoi(line.c_str() + colon + 3));
     } else if (std::sscanf(line.c_str(), "Dead ends: %d", &a) == 1) {
       r.deadEnds = a;
     } else if (std::sscanf(line.c_str(), "Train %d: %d cars", &a, &b) == 2) {
       r.trains++;
       if (line.find(", active,") != std::string::npos) r.activeTrains++;
-    } else if (std::sscanf(line.c_str(), "Train %d %n", &a, &b) == 1 && line.find(" ticks") != std::string::npos) {
+    } else if (std::sscanf(line.c_str(), "Train %d %n", &a, &b) == 1 &&
+               line.find(" ticks") != std::string::npos) {
       r.fates[a] = line;
-    } else if (std::sscanf(line.c_str(), "Model set %d: %d entries", &a, &b) == 2 && a >= 0 && a < 4) {
+    } else if (std::sscanf(line.c_str(), "Model set %d: %d entries", &a, &b) == 2 && a >= 0 &&
+               a < 4) {
       r.modelSets[a] = b;
     }
   }
@@ -152,7 +157,8 @@ void ExpectSoundNetwork(const std::string& name, const std::string& slifPath, co
   ASSERT_EQ(static_cast<int>(r.turnoutPaths.size()), r.branches) << r.run.out;
   EXPECT_EQ(std::count(r.turnoutPaths.begin(), r.turnoutPaths.end(), 3), triples) << r.run.out;
   for (size_t i = 0; i < r.turnoutPaths.size(); i++) {
-    EXPECT_TRUE(r.turnoutPaths[i] == 2 || r.turnoutPaths[i] == 3) << "T" << r.labels[i] << "\n" << r.run.out;
+    EXPECT_TRUE(r.turnoutPaths[i] == 2 || r.turnoutPaths[i] == 3) << "T" << r.labels[i] << "\n"
+                                                                  << r.run.out;
   }
   const auto want = kDeadEnds.find(name);
   ASSERT_NE(want, kDeadEnds.end()) << "no dead ends are known for " << name;
@@ -176,7 +182,8 @@ TEST(ShippedLayouts, EveryLayoutReadsCleanlyAndEveryTrainRuns) {
     for (const auto& [train, fate] : r.fates) {
       EXPECT_NE(fate.find(" in 4000 ticks"), std::string::npos) << fate;
     }
-    for (int s = 0; s < 4; s++) EXPECT_GT(r.modelSets[s], 0) << "model set " << s << "\n" << r.run.out;
+    for (int s = 0; s < 4; s++)
+      EXPECT_GT(r.modelSets[s], 0) << "model set " << s << "\n" << r.run.out;
   }
 }
 
@@ -217,7 +224,8 @@ TEST(ShippedLayouts, TheShowcaseOpensAtStartWithEverything) {
 // track (all but bridges and short stretches) the ground lies no more than 20 below it, so
 // the track stands on the ground rather than floating above it.
 TEST(ShippedLayouts, TrackLiesOnTheGroundAndIsNeverBuried) {
-  const std::string program = fs::path(FERROVANE_BUILD_LIBRARY).parent_path().string() + "/ferrovane-tests";
+  const std::string program =
+      fs::path(FERROVANE_BUILD_LIBRARY).parent_path().string() + "/ferrovane-tests";
   SetAppPathFromProgram(program.c_str());
   for (const std::string& name : Entries(kLibrary + "Layouts", ".layout")) {
     SCOPED_TRACE(name);
@@ -255,9 +263,11 @@ TEST(ShippedLayouts, TrackLiesOnTheGroundAndIsNeverBuried) {
         const float x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y), z = a.z + t * (b.z - a.z);
         const int c = static_cast<int>(std::floor(x / g)), r = static_cast<int>(std::floor(y / g));
         const float fx = x / g - c, fy = y / g - r;
-        const float h00 = height(r, c), h10 = height(r, c + 1), h01 = height(r + 1, c), h11 = height(r + 1, c + 1);
+        const float h00 = height(r, c), h10 = height(r, c + 1), h01 = height(r + 1, c),
+                    h11 = height(r + 1, c + 1);
         const float highest = std::max(std::max(h00, h10), std::max(h01, h11));
-        const float ground = (1 - fy) * ((1 - fx) * h00 + fx * h10) + fy * ((1 - fx) * h01 + fx * h11);
+        const float ground =
+            (1 - fy) * ((1 - fx) * h00 + fx * h10) + fy * ((1 - fx) * h01 + fx * h11);
         points++;
         if (highest > z - 12.0f) {
           if (buried++ == 0) {
@@ -269,7 +279,8 @@ TEST(ShippedLayouts, TrackLiesOnTheGroundAndIsNeverBuried) {
       }
     }
     EXPECT_EQ(buried, 0) << firstBuried;
-    EXPECT_GE(onGround, points * 9 / 10) << onGround << " of " << points << " track points on the ground";
+    EXPECT_GE(onGround, points * 9 / 10)
+        << onGround << " of " << points << " track points on the ground";
   }
 }
 
@@ -277,7 +288,8 @@ TEST(LayoutGenerator, EveryRunWritesTheSameFiles) {
   const std::string a = MakeTempFolder();
   const std::string b = MakeTempFolder();
   for (const std::string& dir : {a, b}) {
-    const CommandResult r = RunCommand("python3 \"" + std::string(FERROVANE_LAYOUT_GENERATOR) + "\" \"" + dir + "\"");
+    const CommandResult r =
+        RunCommand("python3 \"" + std::string(FERROVANE_LAYOUT_GENERATOR) + "\" \"" + dir + "\"");
     ASSERT_EQ(r.status, 0) << r.out;
   }
   std::vector<std::string> files;

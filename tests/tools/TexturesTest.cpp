@@ -30,29 +30,58 @@ const std::string kLibrary = std::string(FERROVANE_BUILD_LIBRARY) + "/";
 // Every texture path the modules look up (track, scenery, smoke, cars).
 const char* const kTexturePaths[] = {
     "Textures/Track/Track.raw",
-    "Textures/Metals/Glinty-H.raw", "Textures/Metals/Glinty-V.raw", "Textures/Metals/Brushed-H.raw",
-    "Textures/Metals/Brushed-V.raw", "Textures/Metals/Rivets.raw",
-    "Textures/Ground/Texture1.raw", "Textures/Ground/Texture2.raw", "Textures/Ground/Texture3.raw",
-    "Textures/Ground/Texture4.raw", "Textures/Ground/Texture5.raw",
-    "Textures/Water/water1.raw", "Textures/Water/water2.raw", "Textures/Water/water3.raw",
-    "Textures/Sky/LightClouds.raw", "Textures/Sky/Smoke.raw",
-    "Textures/Billboard/Billboard1.raw", "Textures/Billboard/Billboard2.raw",
-    "Textures/Billboard/Billboard3.raw", "Textures/Billboard/Billboard4.raw",
-    "Textures/Billboard/Billboard5.raw", "Textures/Billboard/Billboard6.raw",
-    "Textures/Billboard/Billboard7.raw", "Textures/Billboard/Billboard8.raw",
-    "Textures/Cars/Engine1/CabSide1.raw", "Textures/Cars/Engine1/CabSide2.raw",
-    "Textures/Cars/Engine1/BoilerFront.raw", "Textures/Cars/Engine1/TankSide.raw",
-    "Textures/Cars/Engine1/Wheel3.raw", "Textures/Cars/Engine1/SideBar.raw",
+    "Textures/Metals/Glinty-H.raw",
+    "Textures/Metals/Glinty-V.raw",
+    "Textures/Metals/Brushed-H.raw",
+    "Textures/Metals/Brushed-V.raw",
+    "Textures/Metals/Rivets.raw",
+    "Textures/Ground/Texture1.raw",
+    "Textures/Ground/Texture2.raw",
+    "Textures/Ground/Texture3.raw",
+    "Textures/Ground/Texture4.raw",
+    "Textures/Ground/Texture5.raw",
+    "Textures/Water/water1.raw",
+    "Textures/Water/water2.raw",
+    "Textures/Water/water3.raw",
+    "Textures/Sky/LightClouds.raw",
+    "Textures/Sky/Smoke.raw",
+    "Textures/Billboard/Billboard1.raw",
+    "Textures/Billboard/Billboard2.raw",
+    "Textures/Billboard/Billboard3.raw",
+    "Textures/Billboard/Billboard4.raw",
+    "Textures/Billboard/Billboard5.raw",
+    "Textures/Billboard/Billboard6.raw",
+    "Textures/Billboard/Billboard7.raw",
+    "Textures/Billboard/Billboard8.raw",
+    "Textures/Cars/Engine1/CabSide1.raw",
+    "Textures/Cars/Engine1/CabSide2.raw",
+    "Textures/Cars/Engine1/BoilerFront.raw",
+    "Textures/Cars/Engine1/TankSide.raw",
+    "Textures/Cars/Engine1/Wheel3.raw",
+    "Textures/Cars/Engine1/SideBar.raw",
     "Textures/Cars/Engine2/Wheel3.raw",
-    "Textures/Cars/Caboose1/BaseSide.raw", "Textures/Cars/Caboose1/BaseTop.raw",
-    "Textures/Cars/Caboose1/BoxSide.raw", "Textures/Cars/Caboose1/BoxEnd.raw",
-    "Textures/Cars/Caboose1/BoxTop.raw", "Textures/Cars/Caboose1/CabSide.raw",
+    "Textures/Cars/Caboose1/BaseSide.raw",
+    "Textures/Cars/Caboose1/BaseTop.raw",
+    "Textures/Cars/Caboose1/BoxSide.raw",
+    "Textures/Cars/Caboose1/BoxEnd.raw",
+    "Textures/Cars/Caboose1/BoxTop.raw",
+    "Textures/Cars/Caboose1/CabSide.raw",
     "Textures/Cars/Caboose1/CabTop.raw",
-    "Textures/Cars/BoxCar1/End.raw", "Textures/Cars/BoxCar1/Top.raw", "Textures/Cars/BoxCar1/Side.raw",
-    "Textures/Cars/BoxCar2/End.raw", "Textures/Cars/BoxCar2/Top.raw", "Textures/Cars/BoxCar2/Side.raw",
-    "Textures/Cars/BoxCar3/End.raw", "Textures/Cars/BoxCar3/Top.raw", "Textures/Cars/BoxCar3/Side.raw",
-    "Textures/Cars/BoxCar4/End.raw", "Textures/Cars/BoxCar4/Top.raw", "Textures/Cars/BoxCar4/Side.raw",
-    "Textures/Cars/FlatCar1/End.raw", "Textures/Cars/FlatCar1/Top.raw", "Textures/Cars/FlatCar1/Side.raw",
+    "Textures/Cars/BoxCar1/End.raw",
+    "Textures/Cars/BoxCar1/Top.raw",
+    "Textures/Cars/BoxCar1/Side.raw",
+    "Textures/Cars/BoxCar2/End.raw",
+    "Textures/Cars/BoxCar2/Top.raw",
+    "Textures/Cars/BoxCar2/Side.raw",
+    "Textures/Cars/BoxCar3/End.raw",
+    "Textures/Cars/BoxCar3/Top.raw",
+    "Textures/Cars/BoxCar3/Side.raw",
+    "Textures/Cars/BoxCar4/End.raw",
+    "Textures/Cars/BoxCar4/Top.raw",
+    "Textures/Cars/BoxCar4/Side.raw",
+    "Textures/Cars/FlatCar1/End.raw",
+    "Textures/Cars/FlatCar1/Top.raw",
+    "Textures/Cars/FlatCar1/Side.raw",
 };
 constexpr int kTextureCnt = static_cast<int>(sizeof(kTexturePaths) / sizeof(kTexturePaths[0]));
 
@@ -164,7 +193,8 @@ TEST(GeneratedTextures, EveryLookedUpPathReadsAsAPictureOfPowerOfTwoSize) {
 // than the first one's fallback id.
 TEST(GeneratedTextures, TheProgramLoadsThemAllAndFindsEachByPath) {
   std::string program = std::string(FERROVANE_BUILD_LIBRARY);
-  program = program.substr(0, program.size() - std::string("Ferrovane-Library").size()) + "Ferrovane";
+  program =
+      program.substr(0, program.size() - std::string("Ferrovane-Library").size()) + "Ferrovane";
   SetAppPathFromProgram(program.c_str());
   ASSERT_EQ(std::string(GetLibPath()), kLibrary);
   TextureMngrInit();
@@ -190,10 +220,13 @@ TEST(GeneratedTextures, TheProgramLoadsThemAllAndFindsEachByPath) {
 
 TEST(GeneratedTextures, TwoRunsWriteTheSameBytesAsTheBuild) {
   const std::string a = MakeTempFolder(), b = MakeTempFolder();
-  ASSERT_EQ(std::system((std::string(FERROVANE_GEN_TEXTURES) + " " + a + " >/dev/null").c_str()), 0);
-  ASSERT_EQ(std::system((std::string(FERROVANE_GEN_TEXTURES) + " " + b + " >/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((std::string(FERROVANE_GEN_TEXTURES) + " " + a + " >/dev/null").c_str()),
+            0);
+  ASSERT_EQ(std::system((std::string(FERROVANE_GEN_TEXTURES) + " " + b + " >/dev/null").c_str()),
+            0);
   int files = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(a + "Textures")) files += e.is_regular_file();
+  for (const auto& e : std::filesystem::recursive_directory_iterator(a + "Textures"))
+    files += e.is_regular_file();
   EXPECT_EQ(files, kTextureCnt);
   for (const char* rel : kTexturePaths) {
     const std::string first = ReadBytes(a + rel);
@@ -206,12 +239,13 @@ TEST(GeneratedTextures, TwoRunsWriteTheSameBytesAsTheBuild) {
 }
 
 TEST(GeneratedTextures, RepeatingTexturesTileWithoutASeam) {
-  const char* const tiled[] = {
-      "Textures/Ground/Texture1.raw", "Textures/Ground/Texture2.raw", "Textures/Ground/Texture3.raw",
-      "Textures/Ground/Texture4.raw", "Textures/Ground/Texture5.raw", "Textures/Water/water1.raw",
-      "Textures/Water/water2.raw",    "Textures/Water/water3.raw",    "Textures/Metals/Glinty-H.raw",
-      "Textures/Metals/Glinty-V.raw", "Textures/Metals/Brushed-H.raw", "Textures/Metals/Brushed-V.raw",
-      "Textures/Metals/Rivets.raw"};
+  const char* const tiled[] = {"Textures/Ground/Texture1.raw",  "Textures/Ground/Texture2.raw",
+                               "Textures/Ground/Texture3.raw",  "Textures/Ground/Texture4.raw",
+                               "Textures/Ground/Texture5.raw",  "Textures/Water/water1.raw",
+                               "Textures/Water/water2.raw",     "Textures/Water/water3.raw",
+                               "Textures/Metals/Glinty-H.raw",  "Textures/Metals/Glinty-V.raw",
+                               "Textures/Metals/Brushed-H.raw", "Textures/Metals/Brushed-V.raw",
+                               "Textures/Metals/Rivets.raw"};
   for (const char* rel : tiled) {
     ExpectSeamless(rel, false);
     ExpectSeamless(rel, true);
@@ -263,7 +297,8 @@ TEST(GeneratedTextures, TrackShowsFourBrownTiesARepeatOverGreyBallast) {
     } else if (!nearTie) {
       ballastCols++;
       ballastLum += lum;
-      EXPECT_LT(std::abs(mid[0][x] - mid[2][x]), 0.12 * lum) << "ballast column " << x << " is not grey";
+      EXPECT_LT(std::abs(mid[0][x] - mid[2][x]), 0.12 * lum)
+          << "ballast column " << x << " is not grey";
     }
   }
   int runs = 0;
@@ -278,7 +313,8 @@ TEST(GeneratedTextures, TrackShowsFourBrownTiesARepeatOverGreyBallast) {
     gaps.push_back(n);
   }
   ASSERT_EQ(gaps.size(), 4u);
-  EXPECT_LT(*std::max_element(gaps.begin(), gaps.end()), 1.3 * *std::min_element(gaps.begin(), gaps.end()));
+  EXPECT_LT(*std::max_element(gaps.begin(), gaps.end()),
+            1.3 * *std::min_element(gaps.begin(), gaps.end()));
   EXPECT_GT(tieCols, p.w / 5);
   EXPECT_LT(tieCols, p.w / 2);
   ASSERT_GT(tieCols, 0);
@@ -373,7 +409,8 @@ TEST(GeneratedTextures, WheelFacesShowATyreAndSpokes) {
 
 TEST(GeneratedTextures, PostersAndBoxCarsDifferFromOneAnother) {
   std::vector<Picture> boards;
-  for (int i = 1; i <= 8; i++) boards.push_back(Load("Textures/Billboard/Billboard" + std::to_string(i) + ".raw"));
+  for (int i = 1; i <= 8; i++)
+    boards.push_back(Load("Textures/Billboard/Billboard" + std::to_string(i) + ".raw"));
   for (size_t a = 0; a < boards.size(); a++) {
     ASSERT_EQ(boards[a].w, boards[0].w);
     ASSERT_EQ(boards[a].h, boards[0].h);

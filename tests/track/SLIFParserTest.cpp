@@ -55,15 +55,16 @@ std::string Straight(float x0, float x1, bool connected, const char* kind = "Str
   std::ostringstream s;
   s << "<" << kind << "><StartPosX>" << x0 << "</StartPosX><StartPosY>100</StartPosY>"
     << "<StartPosZ>0</StartPosZ><EndPosX>" << x1 << "</EndPosX><EndPosY>100</EndPosY>"
-    << "<EndPosZ>0</EndPosZ>" << (connected ? "<EndConnectsTo>7</EndConnectsTo>" : "")
-    << "<Length>" << (x1 - x0) << "</Length></" << (close ? close : kind) << ">";
+    << "<EndPosZ>0</EndPosZ>" << (connected ? "<EndConnectsTo>7</EndConnectsTo>" : "") << "<Length>"
+    << (x1 - x0) << "</Length></" << (close ? close : kind) << ">";
   return s.str();
 }
 
 }  // namespace
 
 TEST_F(SLIFParser, RootMustBeTheSecondToken) {
-  EXPECT_EQ(Parse("<SimpleLayoutInterchangeFormat><Track></Track></SimpleLayoutInterchangeFormat>"), 0);
+  EXPECT_EQ(Parse("<SimpleLayoutInterchangeFormat><Track></Track></SimpleLayoutInterchangeFormat>"),
+            0);
   EXPECT_NE(out_.find("GrabCheckNextToken('<SimpleLayoutInterchangeFormat>, 2') failed."),
             std::string::npos)
       << out_;
@@ -135,8 +136,8 @@ TEST_F(SLIFParser, UnknownElementsAreSkippedSilently) {
 }
 
 TEST_F(SLIFParser, CurveClosedByStraightTagFailsOnEveryLevel) {
-  EXPECT_EQ(Parse(Plan("<Track><ID>1</ID>" + Straight(0, 100, true, "CurvedTrack", "StraightTrack") +
-                       "</Track>")),
+  EXPECT_EQ(Parse(Plan("<Track><ID>1</ID>" +
+                       Straight(0, 100, true, "CurvedTrack", "StraightTrack") + "</Track>")),
             0);
   EXPECT_EQ(out_, "ParseSection() failed.\nParseTrack() failed.\nParseSLIFLayout() failed.\n");
   EXPECT_EQ(gJunctionCnt, 0);  // the network was not finished
@@ -144,8 +145,9 @@ TEST_F(SLIFParser, CurveClosedByStraightTagFailsOnEveryLevel) {
 
 TEST_F(SLIFParser, EndOfDataInsideAnElement) {
   EXPECT_EQ(Parse("<?xml?><SimpleLayoutInterchangeFormat><Junction><ID>3</ID><Stray>"), 0);
-  EXPECT_EQ(out_, "ERROR: Reached unexpected end-of-file.\nParseJunction() failed.\n"
-                  "ParseSLIFLayout() failed.\n");
+  EXPECT_EQ(out_,
+            "ERROR: Reached unexpected end-of-file.\nParseJunction() failed.\n"
+            "ParseSLIFLayout() failed.\n");
   EXPECT_EQ(gTurnoutCnt, 1);
   EXPECT_EQ(gCurrTurnout, nullptr);
 }

@@ -114,16 +114,11 @@ struct FilingCase {
 
 TEST_F(TrackBranch, EndIsFiledWhenCloseOnEveryAxisAndAlongTheFirstSegment) {
   const FilingCase cases[] = {
-      {"same point", P(0, 0), 0, 1},
-      {"2 off on every axis", P(2, -2, 2), 0, 1},
-      {"2.1 off in x", P(2.1f, 0), 0, 0},
-      {"2.1 off in y", P(0, -2.1f), 0, 0},
-      {"2.1 off in z", P(0, 0, 2.1f), 0, 0},
-      {"15 degrees", P(0, 0), 15, 1},
-      {"17 degrees", P(0, 0), 17, 0},
-      {"opposite sense", P(0, 0), 180, 1},
-      {"165 degrees", P(0, 0), 165, 1},
-      {"90 degrees", P(0, 0), 90, 0},
+      {"same point", P(0, 0), 0, 1},         {"2 off on every axis", P(2, -2, 2), 0, 1},
+      {"2.1 off in x", P(2.1f, 0), 0, 0},    {"2.1 off in y", P(0, -2.1f), 0, 0},
+      {"2.1 off in z", P(0, 0, 2.1f), 0, 0}, {"15 degrees", P(0, 0), 15, 1},
+      {"17 degrees", P(0, 0), 17, 0},        {"opposite sense", P(0, 0), 180, 1},
+      {"165 degrees", P(0, 0), 165, 1},      {"90 degrees", P(0, 0), 90, 0},
   };
   for (const FilingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,12 +380,8 @@ struct LabelCase {
 
 TEST_F(TrackBranch, LabelsArePaddedToTheWidthOfTheBranchCount) {
   const LabelCase cases[] = {
-      {5, "1", "5", "5"},
-      {9, "1", "5", "9"},
-      {10, "01", "05", "10"},
-      {12, "01", "05", "12"},
-      {99, "01", "05", "99"},
-      {100, "001", "005", "100"},
+      {5, "1", "5", "5"},     {9, "1", "5", "9"},     {10, "01", "05", "10"},
+      {12, "01", "05", "12"}, {99, "01", "05", "99"}, {100, "001", "005", "100"},
   };
   for (const LabelCase& c : cases) {
     SCOPED_TRACE(c.branches);
@@ -473,10 +464,8 @@ TEST_F(TrackBranch, PathOfASegmentAtAPoint) {
     float di;
     int error;
   } cases[] = {
-      {P(10, 20), 0, 100.0f, 0},
-      {P(11.5f, 21.5f, -1.5f), 0, 100.0f, 0},
-      {P(110, 20), 1, -100.0f, 0},
-      {P(60, 20), 0, 0.0f, 1},
+      {P(10, 20), 0, 100.0f, 0},   {P(11.5f, 21.5f, -1.5f), 0, 100.0f, 0},
+      {P(110, 20), 1, -100.0f, 0}, {P(60, 20), 0, 0.0f, 1},
       {P(10, 23), 0, 0.0f, 1},
   };
   for (const auto& c : cases) {

@@ -132,8 +132,8 @@ TEST_F(TrackConfig, ToggleSwitchThrowsTheNamedTurnouts) {
     EXPECT_EQ("", out);
     for (int n = 0; n < gBranchCnt; n++) {
       const Branch& b = gBranchList[n];
-      const bool thrown =
-          std::find(c.thrownOnce.begin(), c.thrownOnce.end(), n) != c.thrownOnce.end();
+      const bool thrown = std::find(c.thrownOnce.begin(), c.thrownOnce.end(), n) !=
+                          c.thrownOnce.end();
       EXPECT_EQ(thrown ? 1 - b.straightPath : b.straightPath, b.currPath) << n;
     }
     EXPECT_EQ(c.changed, gBranchChanged);
@@ -148,8 +148,9 @@ TEST_F(TrackConfig, BrokenToggleSwitchKeepsTheThrowsBeforeIt) {
   EXPECT_EQ(0, Parse("<TrackConfig><TrackShape>Simple</TrackShape><ToggleSwitch>"
                      "<Label>2</Label><Bad>1</Bad></ToggleSwitch></TrackConfig>",
                      &out));
-  EXPECT_TRUE(EndsWith(out, "\nParseToggleSwitch() failed to parse.\n"
-                           "ParseTrackConfig() failed to parse.\n"))
+  EXPECT_TRUE(EndsWith(out,
+                       "\nParseToggleSwitch() failed to parse.\n"
+                       "ParseTrackConfig() failed to parse.\n"))
       << out;
   EXPECT_EQ(1, gTrackShape);
   EXPECT_EQ(gBranchList[0].straightPath, gBranchList[0].currPath);

@@ -60,7 +60,8 @@ TEST_F(TrackGeometry, OneStripPerSegmentInTheChosenProfile) {
       // below the rails' end points (lowered by 4, then the profile's -10), at each end with
       // that end's cross vector.
       for (int e = 0; e < 2; e++) {
-        const Vertex* v = VertexPtr(0, static_cast<int32_t>(*ElementPtr(0, poly->firstElement + e)));
+        const Vertex* v =
+            VertexPtr(0, static_cast<int32_t>(*ElementPtr(0, poly->firstElement + e)));
         EXPECT_NEAR(s.endPnt[e].x - 26.0f * s.sideDir[e].i, v->pnt.x, 1e-3) << i << " " << e;
         EXPECT_NEAR(s.endPnt[e].y - 26.0f * s.sideDir[e].j, v->pnt.y, 1e-3) << i << " " << e;
         EXPECT_NEAR(s.endPnt[e].z - 14.0f, v->pnt.z, 1e-4) << i << " " << e;
@@ -93,18 +94,23 @@ TEST_F(TrackGeometry, PostsStandAtEveryFreeEndOnly) {
     void (*build)();
     int freeEnds;
   } cases[] = {
-      {"two joined straights", [] {
+      {"two joined straights",
+       [] {
          Straight(1, P(0, 0), P(100, 0));
          Straight(2, P(100, 0), P(200, 30));
-       }, 2},
-      {"closed loop", [] {
+       },
+       2},
+      {"closed loop",
+       [] {
          for (int k = 0; k < 8; k++) {
            const float a0 = k * 45.0f * D2R, a1 = (k + 1) * 45.0f * D2R;
            Straight(k, P(100 * std::cos(a0), 100 * std::sin(a0)),
                     P(100 * std::cos(a1), 100 * std::sin(a1)));
          }
-       }, 0},
-      {"plain turnout", [] {
+       },
+       0},
+      {"plain turnout",
+       [] {
          Straight(1, P(0, 0), P(100, 0));
          AddTurnout(1, 0);
          Straight(2, P(100, 0), P(300, 0));
@@ -112,7 +118,8 @@ TEST_F(TrackGeometry, PostsStandAtEveryFreeEndOnly) {
          const Point3D far = P(100 + 500 * std::sin(160 * D2R), 500 + 500 * std::cos(160 * D2R));
          AddSectionCurve(3, &far, &at, &c, 500.0f, 160.0f, 180.0f);
          EndTurnout();
-       }, 3},
+       },
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

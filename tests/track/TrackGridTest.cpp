@@ -65,15 +65,16 @@ std::vector<JunctionState> PlainJunctions() {
 }
 
 // Reports the first difference only; thousands of repeats help nobody.
-void ExpectSameSegments(const std::vector<SegmentState>& want, const std::vector<SegmentState>& got) {
+void ExpectSameSegments(const std::vector<SegmentState>& want,
+                        const std::vector<SegmentState>& got) {
   ASSERT_EQ(want.size(), got.size());
   for (size_t i = 0; i < want.size(); i++) {
     for (int e = 0; e < 2; e++) {
       if (want[i].next[e] != got[i].next[e] || !SameBits(want[i].end[e], got[i].end[e])) {
-        ADD_FAILURE() << "segment " << i << " end " << e << ": plain scan links "
-                      << want[i].next[e] << " at (" << want[i].end[e].x << ", "
-                      << want[i].end[e].y << "), grid links " << got[i].next[e] << " at ("
-                      << got[i].end[e].x << ", " << got[i].end[e].y << ")";
+        ADD_FAILURE() << "segment " << i << " end " << e << ": plain scan links " << want[i].next[e]
+                      << " at (" << want[i].end[e].x << ", " << want[i].end[e].y << "), grid links "
+                      << got[i].next[e] << " at (" << got[i].end[e].x << ", " << got[i].end[e].y
+                      << ")";
         return;
       }
     }
@@ -241,9 +242,8 @@ std::vector<PairExpect> AddFarPairs() {
   struct Far {
     float x;
     int nextJoins;  // whether ends one float step apart are joined
-  } fars[] = {{1e7f, 1},  {1e8f, 1},   {3e8f, 1},    {1e9f, 0},  {1e12f, 0},
-              {1e14f, 0}, {3e38f, 0},  {-1e7f, 1},   {-3e8f, 1}, {-1e12f, 0},
-              {-3e38f, 0}};
+  } fars[] = {{1e7f, 1},  {1e8f, 1},  {3e8f, 1},  {1e9f, 0},   {1e12f, 0}, {1e14f, 0},
+              {3e38f, 0}, {-1e7f, 1}, {-3e8f, 1}, {-1e12f, 0}, {-3e38f, 0}};
   float y = -50000.0f;
   for (const Far& f : fars) {
     const float len = std::fabs(f.x) > 1e9f ? std::fabs(f.x) / 8.0f : 1000.0f;
@@ -275,8 +275,8 @@ TEST(TrackGrid, EndsThatAreNotFiniteStayFree) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   CompareBuilds([&] {
     const Point3D pts[][2] = {
-        {P(0, 0), P(inf, 0)},   {P(inf, 0), P(200, 0)}, {P(0, 100), P(nan, 100)},
-        {P(nan, 100), P(0, 200)}, {P(inf, inf), P(-inf, -inf)}, {P(300, 0), P(300, 0, nan)},
+        {P(0, 0), P(inf, 0)},        {P(inf, 0), P(200, 0)},       {P(0, 100), P(nan, 100)},
+        {P(nan, 100), P(0, 200)},    {P(inf, inf), P(-inf, -inf)}, {P(300, 0), P(300, 0, nan)},
         {P(300, 0, nan), P(400, 0)}, {P(500, 0), P(600, 0)},
     };
     int id = 1;
@@ -307,7 +307,8 @@ TEST(TrackGrid, JunctionsAcrossCellBordersAsThePlainScan) {
         // Rows on cell borders in y as well as in x.
         const float y = std::floor((base + 500.0f * row) / cell) * cell;
         // Four parallel pieces ending around (b, y): not joinable (same direction).
-        const Point3D ends[4] = {P(b - 1.0f, y), P(b + 1.0f, y), P(b, y - 1.0f), P(b + 1.0f, y + 1.0f)};
+        const Point3D ends[4] = {P(b - 1.0f, y), P(b + 1.0f, y), P(b, y - 1.0f),
+                                 P(b + 1.0f, y + 1.0f)};
         for (const Point3D& e : ends) {
           const Point3D s = P(e.x - 100.0f, e.y + 0.5f * row);
           AddSectionStraight(id++, &s, &e);

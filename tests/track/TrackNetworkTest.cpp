@@ -52,7 +52,7 @@ struct GapCase {
 // Two straights in line whose facing ends are gap apart: no pass below the first one that may
 // join them does, that pass does, and the joined ends both move to the midpoint.
 TEST_F(TrackNetwork, GapIsJoinedFirstByTheSmallestToleranceAboveIt) {
-  const GapCase cases[] = {{0.005f, 0}, {0.05f, 1}, {0.5f, 2}, {5.0f, 3},
+  const GapCase cases[] = {{0.005f, 0}, {0.05f, 1}, {0.5f, 2},  {5.0f, 3},
                            {15.0f, 4},  {30.0f, 5}, {50.0f, -1}};
   for (const GapCase& c : cases) {
     SCOPED_TRACE(c.gap);
@@ -119,13 +119,13 @@ struct AngleCase {
 // The direction test uses unnormalised vectors: dot < -0.96 scales with both lengths.
 TEST_F(TrackNetwork, DirectionTestScalesWithLengths) {
   const AngleCase cases[] = {
-      {100, 100, 180, 1},  // straight on
-      {100, 50, 0, 0},     // doubled back over the first piece
-      {100, 100, 30, 0},   // sharply doubled back
-      {100, 100, 90, 0},   // right angle
-      {100, 100, 92, 1},   // dot -349
-      {5, 5, 95, 1},       // dot 25 cos 95 = -2.18
-      {5, 5, 88, 0},       // dot +0.87
+      {100, 100, 180, 1},    // straight on
+      {100, 50, 0, 0},       // doubled back over the first piece
+      {100, 100, 30, 0},     // sharply doubled back
+      {100, 100, 90, 0},     // right angle
+      {100, 100, 92, 1},     // dot -349
+      {5, 5, 95, 1},         // dot 25 cos 95 = -2.18
+      {5, 5, 88, 0},         // dot +0.87
       {0.5f, 0.5f, 180, 0},  // dot -0.25: short pieces never join
       {1.0f, 1.0f, 180, 1},  // dot -1
   };
@@ -134,8 +134,8 @@ TEST_F(TrackNetwork, DirectionTestScalesWithLengths) {
     InitTrackMngr(0);
     const double r = c.angle * 3.14159265358979323846 / 180.0;
     Straight(1, P(c.lenA, 0), P(0, 0));
-    Straight(2, P(0, 0), P(c.lenB * static_cast<float>(std::cos(r)),
-                           c.lenB * static_cast<float>(std::sin(r))));
+    Straight(2, P(0, 0),
+             P(c.lenB * static_cast<float>(std::cos(r)), c.lenB * static_cast<float>(std::sin(r))));
     EXPECT_EQ(c.joined, SegmentConnectNearPair(&gSegmentList[1], &gSegmentList[0], 0.01f));
     EXPECT_EQ(c.joined ? &gSegmentList[1] : nullptr, gSegmentList[0].nextSeg[1]);
     EXPECT_EQ(c.joined ? &gSegmentList[0] : nullptr, gSegmentList[1].nextSeg[0]);
@@ -182,7 +182,7 @@ struct SweepCase {
 };
 
 TEST_F(TrackNetwork, CurveHasOneChordPerFiveDegrees) {
-  const SweepCase cases[] = {{90, 18}, {12, 2},  {2, 0},    {-12, 0}, {-2, 0}, {2.5f, 1},
+  const SweepCase cases[] = {{90, 18},  {12, 2},   {2, 0},    {-12, 0},  {-2, 0},   {2.5f, 1},
                              {7.4f, 1}, {7.5f, 2}, {360, 72}, {495, 99}, {500, 99}, {900, 99}};
   const Point3D center = P(500, 500);
   for (const SweepCase& c : cases) {
@@ -445,14 +445,14 @@ TEST_F(TrackNetwork, ZeroLengthSegmentHasZeroDirection) {
 
 TEST_F(TrackNetwork, ClosestSectionIgnoresHeightAndPrefersTheFirstOnATie) {
   EXPECT_EQ(-1, ClosestSectionID(0, 0));
-  Straight(11, P(0, 0, 100), P(10, 0, 100));  // midpoint (5, 0) high above
-  Straight(12, P(20, 0, 0), P(30, 0, 0));     // midpoint (25, 0)
+  Straight(11, P(0, 0, 100), P(10, 0, 100));     // midpoint (5, 0) high above
+  Straight(12, P(20, 0, 0), P(30, 0, 0));        // midpoint (25, 0)
   Straight(13, P(-20, 0, -50), P(-10, 0, -50));  // midpoint (-15, 0)
   EXPECT_EQ(11, ClosestSectionID(5, 0));
   EXPECT_EQ(11, ClosestSectionID(14.9f, 0));
   EXPECT_EQ(12, ClosestSectionID(15.1f, 0));
-  EXPECT_EQ(11, ClosestSectionID(15, 0));   // a tie: the first in the table
-  EXPECT_EQ(11, ClosestSectionID(-5, 0));   // a tie with 13
+  EXPECT_EQ(11, ClosestSectionID(15, 0));  // a tie: the first in the table
+  EXPECT_EQ(11, ClosestSectionID(-5, 0));  // a tie with 13
   EXPECT_EQ(13, ClosestSectionID(-5.1f, 0));
   EXPECT_EQ(12, ClosestSectionID(1000, 1000));
 }
@@ -486,8 +486,9 @@ void OverfillSegments() {
 }
 
 TEST_F(TrackNetworkDeathTest, SectionTableFullExits) {
-  EXPECT_EXIT(OverfillSections(), testing::ExitedWithCode(1),
-              "sections 10000\nFATAL ERROR: NewSection\\(\\) allocation failure\\. Exiting\\.\\.\\.");
+  EXPECT_EXIT(
+      OverfillSections(), testing::ExitedWithCode(1),
+      "sections 10000\nFATAL ERROR: NewSection\\(\\) allocation failure\\. Exiting\\.\\.\\.");
 }
 
 TEST_F(TrackNetworkDeathTest, SegmentTableFullExits) {

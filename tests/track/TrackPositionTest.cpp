@@ -40,9 +40,9 @@ struct MoveCase {
 // are more than 40 apart, so the two never close into a loop).
 TEST_F(TrackPosition, MovesCarryOverJointsByTheRemainingDistance) {
   const MoveCase cases[] = {
-      {{9, 3}, 1, 1, 2},   {{12}, 1, 1, 2},    {{10}, 1, 0, 10},   {{10, 0}, 1, 0, 10},
-      {{5, 5}, 1, 0, 10},  {{4, 4, 4}, 1, 1, 2}, {{60}, 1, 1, 50}, {{59, 1}, 1, 1, 50},
-      {{61}, 0, 1, 51},    {{0}, 1, 0, 0},
+      {{9, 3}, 1, 1, 2},  {{12}, 1, 1, 2},      {{10}, 1, 0, 10}, {{10, 0}, 1, 0, 10},
+      {{5, 5}, 1, 0, 10}, {{4, 4, 4}, 1, 1, 2}, {{60}, 1, 1, 50}, {{59, 1}, 1, 1, 50},
+      {{61}, 0, 1, 51},   {{0}, 1, 0, 0},
   };
   for (int backwards = 0; backwards < 2; backwards++) {
     for (const MoveCase& c : cases) {
@@ -215,7 +215,8 @@ TEST_F(TrackPosition, LongMoveRoundALoopMatchesShortSteps) {
   for (int k = 0; k < sides; k++) {
     const double a0 = k * 2.0 * 3.14159265358979323846 / sides;
     const double a1 = (k + 1) * 2.0 * 3.14159265358979323846 / sides;
-    Straight(k + 1, P(static_cast<float>(100 * std::cos(a0)), static_cast<float>(100 * std::sin(a0))),
+    Straight(k + 1,
+             P(static_cast<float>(100 * std::cos(a0)), static_cast<float>(100 * std::sin(a0))),
              P(static_cast<float>(100 * std::cos(a1)), static_cast<float>(100 * std::sin(a1))));
   }
   EndTrackLayout();
@@ -398,8 +399,9 @@ void OverfillPositions() {
 using TrackPositionDeathTest = TrackPosition;
 
 TEST_F(TrackPositionDeathTest, PositionTableFullExits) {
-  EXPECT_EXIT(OverfillPositions(), testing::ExitedWithCode(1),
-              "positions 200\nFATAL ERROR: NewPosition\\(\\) allocation failure\\. Exiting\\.\\.\\.");
+  EXPECT_EXIT(
+      OverfillPositions(), testing::ExitedWithCode(1),
+      "positions 200\nFATAL ERROR: NewPosition\\(\\) allocation failure\\. Exiting\\.\\.\\.");
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(TrainConfig, EachCarElementAddsOneCarOfItsTypeAndUnknownNamesAddNone) {
   std::vector<std::string> all;
   for (int t = 0; t < CAR_TYPE_CNT; t++) all.push_back(gCarTypeNames[t]);
   // Names that are almost type names add nothing and do not stop the list.
-  std::vector<std::string> withUnknown = {"Caboose", "BoxCar1", "boxcar1", "MarsCoach",
-                                          "MarsCoach2", "Engine1"};
+  std::vector<std::string> withUnknown = {"Caboose",   "BoxCar1",    "boxcar1",
+                                          "MarsCoach", "MarsCoach2", "Engine1"};
   ASSERT_EQ(1, Parse(TrainXml(-1, all) + TrainXml(-1, withUnknown)));
   const Train* a = &gTrainList[0];
   ASSERT_EQ(CAR_TYPE_CNT, a->carCnt);
@@ -80,14 +80,14 @@ TEST_F(TrainConfig, ThrottleIsHeldWithinZeroToThirtyAndTheTrainStands) {
     const char* speed;
     float throttle;
   };
-  const Case cases[] = {{"45", 30.0f},  {"-3", 0.0f},  {"12.5", 12.5f}, {"30", 30.0f},
-                        {"0", 0.0f},    {"nan", 0.0f}, {"inf", 30.0f},  {"-inf", 0.0f}};
+  const Case cases[] = {{"45", 30.0f}, {"-3", 0.0f},  {"12.5", 12.5f}, {"30", 30.0f},
+                        {"0", 0.0f},   {"nan", 0.0f}, {"inf", 30.0f},  {"-inf", 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
     InitModules();
     Line();
-    ASSERT_EQ(1, Parse(TrainXml(-1, {"Engine1_Red"}, std::string("<Speed>") + c.speed +
-                                                         "</Speed>")));
+    ASSERT_EQ(1,
+              Parse(TrainXml(-1, {"Engine1_Red"}, std::string("<Speed>") + c.speed + "</Speed>")));
     EXPECT_FLOAT_EQ(c.throttle, GetTrainSpeedTarget(0));
     EXPECT_EQ(0.0f, GetTrainSpeed(0));
   }
@@ -103,8 +103,11 @@ TEST_F(TrainConfig, ExhaustWordSetsTheSmokeOfThatTrain) {
     const char* word;
     int exhaust;
   };
-  const Case cases[] = {{"Steam", SMOKE_STEAM}, {"Diesel", SMOKE_DIESEL}, {"Coal", SMOKE_NONE},
-                        {"steam", SMOKE_NONE},  {"DieselElectric", SMOKE_NONE}};
+  const Case cases[] = {{"Steam", SMOKE_STEAM},
+                        {"Diesel", SMOKE_DIESEL},
+                        {"Coal", SMOKE_NONE},
+                        {"steam", SMOKE_NONE},
+                        {"DieselElectric", SMOKE_NONE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     InitModules();
@@ -213,10 +216,9 @@ TEST_F(TrainConfig, ChildrenComeInAnyOrderAndTrackIdOnlyCountsForLaterCarLists) 
 TEST_F(TrainConfig, AFourthAndFifthTrainAreSkippedWithAWarningAndReadingGoesOn) {
   Line();
   std::string out;
-  const std::string trains = TrainXml(-1, {"BoxCar1"}) + TrainXml(-1, {"BoxCar2"}) +
-                             TrainXml(-1, {"BoxCar3"}) +
-                             TrainXml(-1, {"BoxCar4"}, "<Speed>9</Speed>") +
-                             TrainXml(-1, {"Caboose1", "FlatCar1"});
+  const std::string trains =
+      TrainXml(-1, {"BoxCar1"}) + TrainXml(-1, {"BoxCar2"}) + TrainXml(-1, {"BoxCar3"}) +
+      TrainXml(-1, {"BoxCar4"}, "<Speed>9</Speed>") + TrainXml(-1, {"Caboose1", "FlatCar1"});
   ASSERT_EQ(1, Parse(trains, &out));
   EXPECT_EQ(2u, LinesWith(out, "WARNING:").size()) << out;
   EXPECT_EQ(0u, LinesWith(out, "failed to parse").size()) << out;
@@ -232,8 +234,8 @@ TEST_F(TrainConfig, AFourthAndFifthTrainAreSkippedWithAWarningAndReadingGoesOn) 
 TEST_F(TrainConfig, AFourthTrainRunningToTheEndOfTheDataFailsTheFile) {
   Line();
   std::string out;
-  const std::string text = ConfigXml(TrainXml(-1, {"BoxCar1"}) + TrainXml(-1, {"BoxCar2"}) +
-                                     TrainXml(-1, {"BoxCar3"}));
+  const std::string text =
+      ConfigXml(TrainXml(-1, {"BoxCar1"}) + TrainXml(-1, {"BoxCar2"}) + TrainXml(-1, {"BoxCar3"}));
   FeedText(text.substr(0, text.find("</TrainList>")) + "<Train><TrackID>1</TrackID><CarList>");
   CaptureStdoutBegin();
   EXPECT_EQ(0, ParseTrainCarConfig());
@@ -299,8 +301,10 @@ TEST_F(TrainConfig, FailuresPrintOneLinePerLevelAsTheyUnwindAndKeepWhatWasMade) 
       {"track ID is not a number", "<Train><TrackID>abc</TrackID></Train>", trainDown, 0},
       {"empty exhaust", "<Train><ExhaustType></ExhaustType></Train>", exhaustDown, 0},
       {"exhaust not closed", "<Train><ExhaustType>Steam</Exhaust></Train>", exhaustDown, 0},
-      {"something other than a train", "<Engine>1</Engine>",
-       {"ParseTrainCarConfig() failed to parse."}, -1},
+      {"something other than a train",
+       "<Engine>1</Engine>",
+       {"ParseTrainCarConfig() failed to parse."},
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,8 +359,8 @@ TEST_F(TrainConfig, MissingTrainListEndOrRootFailsAtTheTopOnly) {
 
 TEST_F(TrainConfig, LoadingReplacesEveryTrainAndAMissingFileLeavesNone) {
   Line();
-  const std::string three = TrainXml(-1, {"BoxCar1", "Engine1_Red"}) +
-                            TrainXml(-1, {"Caboose1"}) + TrainXml(-1, {"Switcher1"});
+  const std::string three = TrainXml(-1, {"BoxCar1", "Engine1_Red"}) + TrainXml(-1, {"Caboose1"}) +
+                            TrainXml(-1, {"Switcher1"});
   WriteFile(lib_ + "Config/TrainCarMngr.xml", ConfigXml(three));
   CaptureStdoutBegin();
   LoadTrainCarConfig(lib_.c_str());
@@ -380,8 +384,7 @@ TEST_F(TrainConfig, LoadingReplacesEveryTrainAndAMissingFileLeavesNone) {
   CaptureStdoutBegin();
   LoadTrainCarConfig(nowhere.c_str());
   out = CaptureStdoutEnd();
-  EXPECT_EQ("LoadTrainCarConfig() Failure: Could not open " + nowhere +
-                "Config/TrainCarMngr.xml\n",
+  EXPECT_EQ("LoadTrainCarConfig() Failure: Could not open " + nowhere + "Config/TrainCarMngr.xml\n",
             out);
   EXPECT_EQ(0, AllocatedTrainCnt());
   EXPECT_EQ(0, CarsInUse());
@@ -432,16 +435,21 @@ TEST_F(TrainCarType, TheSelectedCarAdvancesThroughItsCycle) {
     int exhaust;  // the train's smoke afterwards; 9 = left as it was
   };
   const Case cases[] = {
-      {"BoxCar1", "BoxCar2", 9},          {"BoxCar4", "FlatCar1_Empty", 9},
+      {"BoxCar1", "BoxCar2", 9},
+      {"BoxCar4", "FlatCar1_Empty", 9},
       {"FlatCar1_Empty", "FlatCar1_Stakes", 9},
       {"FlatCar1_Stakes", "FlatCar1_Crates", 9},
-      {"FlatCar1_Timber", "Caboose1", 9}, {"Caboose1", "NullCar", 9},
-      {"NullCar", "BoxCar1", 9},          {"Engine1_Blue", "Engine1_Red", SMOKE_STEAM},
+      {"FlatCar1_Timber", "Caboose1", 9},
+      {"Caboose1", "NullCar", 9},
+      {"NullCar", "BoxCar1", 9},
+      {"Engine1_Blue", "Engine1_Red", SMOKE_STEAM},
       {"Engine1_Yellow", "Switcher1", SMOKE_DIESEL},
       {"Switcher1", "Switcher2", SMOKE_DIESEL},
       {"Switcher2", "Engine1_Blue", SMOKE_STEAM},
-      {"FlatCar1", "FlatCar1", 9},        {"MarsTanker", "MarsTanker", 9},
-      {"MarsEngine1", "MarsEngine1", 9},  {"MarsCoach", "MarsCoach", 9},
+      {"FlatCar1", "FlatCar1", 9},
+      {"MarsTanker", "MarsTanker", 9},
+      {"MarsEngine1", "MarsEngine1", 9},
+      {"MarsCoach", "MarsCoach", 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);

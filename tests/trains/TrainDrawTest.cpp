@@ -98,7 +98,9 @@ std::vector<FbVertex> PolygonVertices(const std::vector<FbItem>& items) {
   return out;
 }
 
-bool IsLine(const FbItem& it) { return it.token == GL_LINE_TOKEN || it.token == GL_LINE_RESET_TOKEN; }
+bool IsLine(const FbItem& it) {
+  return it.token == GL_LINE_TOKEN || it.token == GL_LINE_RESET_TOKEN;
+}
 
 // A car that belongs to no train list: its trucks stand at a and b.
 struct LooseCar {
@@ -124,9 +126,9 @@ TEST_F(TrainDraw, ACarIsPitchedByItsTruckHeightsOverItsTruckDistance) {
     float rise;   // of the second truck over the first
     float pitch;  // degrees, nose (second truck's end) up
   };
-  const Case cases[] = {{CAR_BOXCAR1, 12.5f, 5.4f},   {CAR_BOXCAR1, -12.5f, -5.4f},
-                        {CAR_CABOOSE1, 9.0f, 5.4f},   {CAR_ENGINE1_RED, 4.5f, 2.7f},
-                        {CAR_SWITCHER1, 0.0f, 0.0f},  {CAR_BOXCAR2, 29.0f, 10.8f}};
+  const Case cases[] = {{CAR_BOXCAR1, 12.5f, 5.4f},  {CAR_BOXCAR1, -12.5f, -5.4f},
+                        {CAR_CABOOSE1, 9.0f, 5.4f},  {CAR_ENGINE1_RED, 4.5f, 2.7f},
+                        {CAR_SWITCHER1, 0.0f, 0.0f}, {CAR_BOXCAR2, 29.0f, 10.8f}};
   SideView();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << gCarTypeNames[c.type] << " rise " << c.rise);
@@ -166,8 +168,10 @@ TEST_F(TrainDraw, ACarIsTurnedToTheHeadingFromItsFirstTruckToItsSecond) {
   // A box car from +x to -x is the car along +x turned round: mirrored in x.
   LooseCar ahead(CAR_BOXCAR1, P(-62.5f, 0, 0), P(62.5f, 0, 0));
   LooseCar back(CAR_BOXCAR1, P(62.5f, 0, 0), P(-62.5f, 0, 0));
-  const std::vector<FbVertex> a = PolygonVertices(Feedback([&] { DrawThisCar(kTable, &ahead.car, 0, 0, 0); }));
-  const std::vector<FbVertex> b = PolygonVertices(Feedback([&] { DrawThisCar(kTable, &back.car, 0, 0, 0); }));
+  const std::vector<FbVertex> a =
+      PolygonVertices(Feedback([&] { DrawThisCar(kTable, &ahead.car, 0, 0, 0); }));
+  const std::vector<FbVertex> b =
+      PolygonVertices(Feedback([&] { DrawThisCar(kTable, &back.car, 0, 0, 0); }));
   ASSERT_EQ(a.size(), b.size());
   ASSERT_GT(a.size(), 20u);
   for (size_t i = 0; i < a.size(); i++) {
@@ -257,12 +261,10 @@ TEST_F(TrainDraw, WheelsStandOnTheTrackUnderEachTruckAndDriversBetweenThem) {
     std::vector<float> axles;  // x of each wheel set
     float radius;
   };
-  const Case cases[] = {{CAR_BOXCAR1, {-62.5f, 62.5f}, 8},
-                        {CAR_CABOOSE1, {-45, 45}, 8},
-                        {CAR_FLATCAR1_TIMBER, {-57.5f, 57.5f}, 8},
-                        {CAR_ENGINE1_RED, {-45, 0, 45}, 15},
-                        {CAR_SWITCHER1, {-42.5f, 42.5f}, 14},
-                        {CAR_MARSCOACH, {}, 0}};
+  const Case cases[] = {
+      {CAR_BOXCAR1, {-62.5f, 62.5f}, 8},         {CAR_CABOOSE1, {-45, 45}, 8},
+      {CAR_FLATCAR1_TIMBER, {-57.5f, 57.5f}, 8}, {CAR_ENGINE1_RED, {-45, 0, 45}, 15},
+      {CAR_SWITCHER1, {-42.5f, 42.5f}, 14},      {CAR_MARSCOACH, {}, 0}};
   SideView();
   for (const Case& c : cases) {
     SCOPED_TRACE(gCarTypeNames[c.type]);
@@ -270,11 +272,13 @@ TEST_F(TrainDraw, WheelsStandOnTheTrackUnderEachTruckAndDriversBetweenThem) {
     LooseCar lc(c.type, P(-half, 0, 0), P(half, 0, 0));
     // Wheel faces lie 9 to 11 across the track; nothing else of a car low down does.
     std::vector<Point3D> wheel;
-    for (const FbVertex& v : PolygonVertices(Feedback([&] { DrawThisCar(kTable, &lc.car, 0, 0, 0); }))) {
+    for (const FbVertex& v :
+         PolygonVertices(Feedback([&] { DrawThisCar(kTable, &lc.car, 0, 0, 0); }))) {
       const float y = std::fabs(v.p.y);
       if (y > 8.9f && y < 11.1f && v.p.z < 31.0f) wheel.push_back(v.p);
     }
-    std::sort(wheel.begin(), wheel.end(), [](const Point3D& a, const Point3D& b) { return a.x < b.x; });
+    std::sort(wheel.begin(), wheel.end(),
+              [](const Point3D& a, const Point3D& b) { return a.x < b.x; });
     // Wheel sets: runs of vertices with no gap wider than 5 along the car.
     std::vector<std::vector<Point3D>> sets;
     for (const Point3D& p : wheel) {
@@ -307,7 +311,8 @@ TEST_F(TrainDraw, DriveRodsRideACrankOfSevenRoundAPointFifteenUp) {
       SCOPED_TRACE(side);
       float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
       int n = 0;
-      for (const FbVertex& v : PolygonVertices(Feedback([&] { DrawThisCar(kTable, &lc.car, 0, 0, 0); }))) {
+      for (const FbVertex& v :
+           PolygonVertices(Feedback([&] { DrawThisCar(kTable, &lc.car, 0, 0, 0); }))) {
         if (std::fabs(v.p.y - side) > 0.6f) continue;
         x0 = std::fmin(x0, v.p.x), x1 = std::fmax(x1, v.p.x);
         z0 = std::fmin(z0, v.p.z), z1 = std::fmax(z1, v.p.z);
@@ -361,12 +366,12 @@ TEST_F(TrainModelDraw, EachModelTypeDrawsItsModelFileAndTheOthersDrawNone) {
     int model;  // -1: drawn without a model
   };
   const Case cases[] = {
-      {CAR_FLATCAR1_CRATES, 0},  {CAR_FLATCAR1_EMPTY, 1},    {CAR_FLATCAR1_STAKES, 2},
-      {CAR_FLATCAR1_TIMBER, 3},  {CAR_SWITCHER1, 12},        {CAR_SWITCHER2, 13},
-      {CAR_MARSENGINE1, 5},      {CAR_MARSENGINE2, 6},       {CAR_MARSENGINE3, 7},
-      {CAR_MARSFLATCAREMPTY, 8}, {CAR_MARSFLATCARROCKS, 9},  {CAR_MARSTANKER, 11},
-      {CAR_MARSHOPPER, 10},      {CAR_MARSCOACH, 4},         {CAR_BOXCAR1, -1},
-      {CAR_FLATCAR1, -1},        {CAR_CABOOSE1, -1},         {CAR_ENGINE1_YELLOW, -1},
+      {CAR_FLATCAR1_CRATES, 0},  {CAR_FLATCAR1_EMPTY, 1},   {CAR_FLATCAR1_STAKES, 2},
+      {CAR_FLATCAR1_TIMBER, 3},  {CAR_SWITCHER1, 12},       {CAR_SWITCHER2, 13},
+      {CAR_MARSENGINE1, 5},      {CAR_MARSENGINE2, 6},      {CAR_MARSENGINE3, 7},
+      {CAR_MARSFLATCAREMPTY, 8}, {CAR_MARSFLATCARROCKS, 9}, {CAR_MARSTANKER, 11},
+      {CAR_MARSHOPPER, 10},      {CAR_MARSCOACH, 4},        {CAR_BOXCAR1, -1},
+      {CAR_FLATCAR1, -1},        {CAR_CABOOSE1, -1},        {CAR_ENGINE1_YELLOW, -1},
       {CAR_NULLCAR, -1},
   };
   SideView();
@@ -374,8 +379,10 @@ TEST_F(TrainModelDraw, EachModelTypeDrawsItsModelFileAndTheOthersDrawNone) {
     SCOPED_TRACE(gCarTypeNames[c.type]);
     LooseCar lc(c.type, P(-40, 0, 0), P(40, 0, 0));
     std::vector<int> models;
-    for (const FbVertex& v : PolygonVertices(Feedback([&] { DrawThisCar(kTable, &lc.car, 0, 0, 0); }))) {
-      if (v.p.z > 295.0f) models.push_back(static_cast<int>(std::lround((v.p.z - 300.0f) / 10.0f - 0.25)));
+    for (const FbVertex& v :
+         PolygonVertices(Feedback([&] { DrawThisCar(kTable, &lc.car, 0, 0, 0); }))) {
+      if (v.p.z > 295.0f)
+        models.push_back(static_cast<int>(std::lround((v.p.z - 300.0f) / 10.0f - 0.25)));
     }
     if (c.model < 0) {
       EXPECT_TRUE(models.empty());
@@ -389,17 +396,19 @@ TEST_F(TrainModelDraw, EachModelTypeDrawsItsModelFileAndTheOthersDrawNone) {
 TEST_F(TrainModelDraw, ModelEntriesUseGroupScaleThenObjectTransformButNotTheGroupPlacement) {
   // A triangle in the x-y plane; the object turns it upright, scales, moves; the group then
   // stretches x. The group's own translation and angles are not applied.
-  WriteModels({"<PolygonGeometry>"
-               "<GroupTransform><xTran>500</xTran><zAng>45</zAng><xScale>2</xScale>"
-               "<yScale>1</yScale><zScale>1</zScale></GroupTransform>"
-               "<ObjectTransform><xTran>10</xTran><zTran>20</zTran><scale>3</scale>"
-               "<xAng>90</xAng></ObjectTransform>"
-               "<PolygonList><Polygon><GLMode>4</GLMode><VertexList>"
-               "<Vertex><pnt>0,0,0</pnt></Vertex><Vertex><pnt>1,0,0</pnt></Vertex>"
-               "<Vertex><pnt>0,1,0</pnt></Vertex></VertexList></Polygon></PolygonList>"
-               "</PolygonGeometry>\n"});
+  WriteModels(
+      {"<PolygonGeometry>"
+       "<GroupTransform><xTran>500</xTran><zAng>45</zAng><xScale>2</xScale>"
+       "<yScale>1</yScale><zScale>1</zScale></GroupTransform>"
+       "<ObjectTransform><xTran>10</xTran><zTran>20</zTran><scale>3</scale>"
+       "<xAng>90</xAng></ObjectTransform>"
+       "<PolygonList><Polygon><GLMode>4</GLMode><VertexList>"
+       "<Vertex><pnt>0,0,0</pnt></Vertex><Vertex><pnt>1,0,0</pnt></Vertex>"
+       "<Vertex><pnt>0,1,0</pnt></Vertex></VertexList></Polygon></PolygonList>"
+       "</PolygonGeometry>\n"});
   SideView();
-  const std::vector<FbVertex> v = PolygonVertices(Feedback([] { TrainCarGeometryDraw(kTable, 0); }));
+  const std::vector<FbVertex> v =
+      PolygonVertices(Feedback([] { TrainCarGeometryDraw(kTable, 0); }));
   ASSERT_EQ(3u, v.size());
   const Point3D want[3] = {P(20, 0, 20), P(26, 0, 20), P(20, 0, 23)};
   for (int i = 0; i < 3; i++) {
@@ -490,7 +499,8 @@ TEST_F(TrainPicture, ATrainShowsItsCarsWhereTheyStandAndNothingBesideThem) {
     }
     // Nothing beside the track, behind the caboose or ahead of the engine.
     for (float x : {-60.0f, 0.0f, 200.0f, 400.0f, 690.0f}) {
-      for (float y : {-60.0f, 60.0f}) EXPECT_TRUE(IsClear(At(px, col(x), row(y)))) << x << ", " << y;
+      for (float y : {-60.0f, 60.0f})
+        EXPECT_TRUE(IsClear(At(px, col(x), row(y)))) << x << ", " << y;
     }
     EXPECT_TRUE(IsClear(At(px, col(-45.0f + s.shift), row(0))));
     if (s.shift + 540.0f < 700.0f) {
@@ -517,8 +527,8 @@ TEST_F(TrainPicture, WithLabelsOffNothingIsDrawnAboveTheEngine) {
     int current;  // the current train's number is red, the others' blue
     bool marks, blue;
   };
-  const Case cases[] = {{0, t, false, false}, {1, t, true, false}, {1, -1, true, true},
-                        {0, -1, false, false}};
+  const Case cases[] = {
+      {0, t, false, false}, {1, t, true, false}, {1, -1, true, true}, {0, -1, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "labels " << c.labels << ", current " << c.current);
     Camera(false, 0, 400, -50, 350);

@@ -23,7 +23,8 @@ std::vector<char> ReadBytes(const std::filesystem::path& path) {
 
 int Replay(const std::vector<char>& bytes) {
   CaptureStdoutBegin();
-  const int ok = FuzzTrainCarConfigData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const int ok =
+      FuzzTrainCarConfigData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   CaptureStdoutEnd();
   return ok;
 }
@@ -48,12 +49,9 @@ TEST(TrainFuzzCorpus, EverySeedReplaysToItsTrains) {
     std::vector<int> cars;  // per train slot, -1 for a free slot
   };
   const std::map<std::string, Known> known = {
-      {"broken-carlist.xml", {0, {1, 1, -1}}},
-      {"four-trains.xml", {1, {1, 1, 1}}},
-      {"long-train.xml", {1, {29, 1, -1}}},
-      {"no-trackid.xml", {1, {2, -1, -1}}},
-      {"two-trains.xml", {1, {4, 3, -1}}},
-      {"unknown-child.xml", {0, {0, -1, -1}}},
+      {"broken-carlist.xml", {0, {1, 1, -1}}}, {"four-trains.xml", {1, {1, 1, 1}}},
+      {"long-train.xml", {1, {29, 1, -1}}},    {"no-trackid.xml", {1, {2, -1, -1}}},
+      {"two-trains.xml", {1, {4, 3, -1}}},     {"unknown-child.xml", {0, {0, -1, -1}}},
   };
   for (const auto& path : files) {
     const std::string name = path.filename().string();

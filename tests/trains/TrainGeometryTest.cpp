@@ -36,10 +36,12 @@ std::vector<const Vertex*> PolygonVertices(int32_t pid) {
   const Polygon* p = PolygonPtr(kTable, pid);
   if (p->indexed) {
     for (uint32_t e = 0; e < p->elementCnt; e++) {
-      out.push_back(VertexPtr(kTable, static_cast<int32_t>(*ElementPtr(kTable, p->firstElement + e))));
+      out.push_back(
+          VertexPtr(kTable, static_cast<int32_t>(*ElementPtr(kTable, p->firstElement + e))));
     }
   } else {
-    for (uint32_t v = 0; v < p->vertexCnt; v++) out.push_back(VertexPtr(kTable, p->firstVertex + v));
+    for (uint32_t v = 0; v < p->vertexCnt; v++)
+      out.push_back(VertexPtr(kTable, p->firstVertex + v));
   }
   return out;
 }
@@ -48,7 +50,8 @@ Box GroupBox(uint32_t gid) {
   Box b;
   const PolygonGroup* g = PolygonGroupPtr(kTable, static_cast<int32_t>(gid));
   for (uint32_t i = 0; i < g->polygonCnt; i++) {
-    for (const Vertex* v : PolygonVertices(static_cast<int32_t>(g->firstPolygon + i))) b.Add(v->pnt);
+    for (const Vertex* v : PolygonVertices(static_cast<int32_t>(g->firstPolygon + i)))
+      b.Add(v->pnt);
   }
   return b;
 }
@@ -197,7 +200,8 @@ TEST_F(TrainGeometry, EachEngineTypeHasAFlagPoleInItsLabelColour) {
     EXPECT_FLOAT_EQ(100.0f, pole[0]->pnt.z);
     EXPECT_FLOAT_EQ(230.0f, pole[1]->pnt.z);
     EXPECT_FLOAT_EQ(-40.0f, pole[1]->pnt.x);
-    const std::vector<const Vertex*> top = PolygonVertices(static_cast<int32_t>(g->firstPolygon + 1));
+    const std::vector<const Vertex*> top =
+        PolygonVertices(static_cast<int32_t>(g->firstPolygon + 1));
     ASSERT_EQ(1u, top.size());
     EXPECT_FLOAT_EQ(230.0f, top[0]->pnt.z);
     for (int k = 0; k < 3; k++) {
@@ -231,7 +235,8 @@ class TrainCarModels : public TrainTest {
   // Writes files model files into the library, file k with k % 3 + 1 entries, and
   // starts the module again; returns what it printed.
   std::string LoadModels(int files) {
-    for (int k = 0; k < files; k++) WriteFile(lib_ + "Trains/" + ModelName(k), ModelFile(k % 3 + 1));
+    for (int k = 0; k < files; k++)
+      WriteFile(lib_ + "Trains/" + ModelName(k), ModelFile(k % 3 + 1));
     CaptureStdoutBegin();
     InitVertexMngr();
     InitTrainCarMngr(kTable);

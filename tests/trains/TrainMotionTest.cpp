@@ -62,9 +62,8 @@ TEST_F(TrainMotion, MomentumLevelShrinksWithTrainLengthDownToAFloor) {
     float accel;
   };
   const Case cases[] = {
-      {1, 10, 0.015f},   {0, 1, 0.01425f},  {2, 4, 0.08f},     {1, 18, 0.003f},
-      {1, 19, 0.0015f},  {1, 20, 0.0015f},  {1, 25, 0.0015f},  {0, 29, 0.00075f},
-      {2, 29, 0.005f},   {2, 0, 0.1f},
+      {1, 10, 0.015f},  {0, 1, 0.01425f}, {2, 4, 0.08f},     {1, 18, 0.003f}, {1, 19, 0.0015f},
+      {1, 20, 0.0015f}, {1, 25, 0.0015f}, {0, 29, 0.00075f}, {2, 29, 0.005f}, {2, 0, 0.1f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.cars << " cars");
@@ -223,10 +222,10 @@ TEST_F(TrainCrash, NoseNearTheLineThroughAnotherTrainsTrucksWithinTheStretchedSp
   };
   // The span runs from -50 to 175 (0.4 of 125 beyond each truck).
   const Case cases[] = {
-      {P(62.5f, 49, 3), true},   {P(62.5f, 51, 3), false},  {P(62.5f, -49, 3), true},
-      {P(62.5f, 0, 52), true},   {P(62.5f, 0, 54), false},  {P(-48, 0, 3), true},
-      {P(-52, 0, 3), false},     {P(173, 0, 3), true},      {P(177, 0, 3), false},
-      {P(-48, 49, 3), true},     {P(173, -51, 3), false},   {P(0, 0, 3), true},
+      {P(62.5f, 49, 3), true}, {P(62.5f, 51, 3), false}, {P(62.5f, -49, 3), true},
+      {P(62.5f, 0, 52), true}, {P(62.5f, 0, 54), false}, {P(-48, 0, 3), true},
+      {P(-52, 0, 3), false},   {P(173, 0, 3), true},     {P(177, 0, 3), false},
+      {P(-48, 49, 3), true},   {P(173, -51, 3), false},  {P(0, 0, 3), true},
   };
   Build(true);
   for (const Case& c : cases) {
@@ -294,8 +293,8 @@ TEST_F(TrainCrash, ARunningTrainBouncesOffAStandingActiveTrainOnly) {
 TEST_F(TrainCrash, OnlyAMovingTrainIsTestedAndACrashDoesNotSpareTheDerailTest) {
   struct Case {
     float speed;
-    bool inSpan;   // the engine stands on track 1 at the box car, its nose inside the span
-    bool spread;   // the engine's trucks are 1.44 truck distances apart
+    bool inSpan;  // the engine stands on track 1 at the box car, its nose inside the span
+    bool spread;  // the engine's trucks are 1.44 truck distances apart
     int bounces;
   };
   const Case cases[] = {{0, true, true, 0},  {0, true, false, 0}, {0, false, true, 0},
@@ -326,7 +325,7 @@ TEST_F(TrainCrash, OnlyAMovingTrainIsTestedAndACrashDoesNotSpareTheDerailTest) {
 
 TEST_F(TrainMotion, ConsecutiveCarsTouchAtTheirCouplers) {
   Line();
-  const std::vector<std::string> names = {"Caboose1", "BoxCar2", "NullCar", "FlatCar1",
+  const std::vector<std::string> names = {"Caboose1",    "BoxCar2",   "NullCar",  "FlatCar1",
                                           "Engine1_Red", "Switcher1", "MarsCoach"};
   const int t = RunningTrain(names);
   const Train* tr = &gTrainList[t];
@@ -419,8 +418,8 @@ TEST_F(TrainMotion, ThrottleStepsAreHeldWithinZeroToThirty) {
   struct Case {
     float from, m, a, to;
   };
-  const Case cases[] = {{0, 1, 2, 2},   {29, 1, 2, 30},  {1, 1, -2, 0},  {10, 0, 0, 0},
-                        {4, 2, 1, 9},   {0, 0, 45, 30},  {5, 1, NAN, 0}, {5, 1, INFINITY, 30}};
+  const Case cases[] = {{0, 1, 2, 2}, {29, 1, 2, 30}, {1, 1, -2, 0},  {10, 0, 0, 0},
+                        {4, 2, 1, 9}, {0, 0, 45, 30}, {5, 1, NAN, 0}, {5, 1, INFINITY, 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " x " << c.m << " + " << c.a);
     gTrainList[t].speedTarget = c.from;
@@ -498,8 +497,8 @@ TEST_F(TrainMotion, FreeAndUnknownSlotsReadAsATrainAtRestAtTheOriginAndAreNotMov
     EXPECT_EQ(0.0f, GetTrainAngle(slot));
     EXPECT_EQ(0, TrainBellOn(slot));
     EXPECT_EQ(0, TrainIsAllocated(slot));
-    for (const Point3D* p : {GetTrainFrontPnt(slot), GetTrainBackPnt(slot),
-                             GetTrainFunnelPnt(slot), GetTrainFocalPnt(slot)}) {
+    for (const Point3D* p : {GetTrainFrontPnt(slot), GetTrainBackPnt(slot), GetTrainFunnelPnt(slot),
+                             GetTrainFocalPnt(slot)}) {
       ASSERT_NE(nullptr, p);
       EXPECT_EQ(0.0f, p->x);
       EXPECT_EQ(0.0f, p->y);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TransitionMngr.h"
 #include "TrainFixture.h"
+#include "TransitionMngr.h"
 
 namespace {
 
@@ -27,11 +27,20 @@ TEST(TrainCarPoints, EyeAheadSidesAndFunnelOfACar) {
   };
   // u = unit vector p -> q; side = (0, 0, 1) x u, to the left of u.
   const Case cases[] = {
-      {P(0, 0, 0), P(100, 0, 0), 60, 30,
+      {P(0, 0, 0),
+       P(100, 0, 0),
+       60,
+       30,
        {P(0, 0, 50), P(160, 0, 0), P(0, 30, 0), P(0, -30, 0), P(90, 0, 100)}},
-      {P(10, 20, 5), P(40, 60, 5), 20, 35,
+      {P(10, 20, 5),
+       P(40, 60, 5),
+       20,
+       35,
        {P(10, 20, 55), P(52, 76, 5), P(-18, 41, 5), P(38, -1, 5), P(28, 44, 105)}},
-      {P(0, 0, 3), P(0, -90, 3), 60, 30,
+      {P(0, 0, 3),
+       P(0, -90, 3),
+       60,
+       30,
        {P(0, 0, 53), P(0, -150, 3), P(30, 0, 3), P(-30, 0, 3), P(0, -90, 103)}},
   };
   for (const Case& c : cases) {
@@ -102,12 +111,9 @@ TEST_F(TrainPoints, HeadingRunsFromTheFrontTowardsTheBackWithinZeroTo360) {
     Point3D a, b;  // the track, from the train's start
     float angle;
   };
-  const Case cases[] = {{P(0, 0), P(3000, 0), 180.0f},
-                        {P(3000, 0), P(0, 0), 0.0f},
-                        {P(0, 0), P(0, 3000), 270.0f},
-                        {P(0, 3000), P(0, 0), 90.0f},
-                        {P(0, 0), P(2000, 2000), 225.0f},
-                        {P(0, 0), P(2000, -2000), 135.0f}};
+  const Case cases[] = {{P(0, 0), P(3000, 0), 180.0f},    {P(3000, 0), P(0, 0), 0.0f},
+                        {P(0, 0), P(0, 3000), 270.0f},    {P(0, 3000), P(0, 0), 90.0f},
+                        {P(0, 0), P(2000, 2000), 225.0f}, {P(0, 0), P(2000, -2000), 135.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
     InitModules();
