@@ -812,6 +812,7 @@ static void SnapInnerEnds() {
     for (int i = 2 * start; i < 2 * stop; i++) {
       const double* pi = gImpPieceList[i / 2].p[i % 2];
       for (int j = i + 1; j < 2 * stop; j++) {
+        if (j / 2 == i / 2) continue;  // a short piece keeps its two ends apart
         const double* pj = gImpPieceList[j / 2].p[j % 2];
         if (Dist(pi[0], pi[1], pj[0], pj[1]) < kInnerSnap) gSnapParent[SnapRoot(i)] = SnapRoot(j);
       }

@@ -156,6 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Format 12: a straight, a Bezier piece and a Cornu piece in a row.
         Case{"format12.xtc", "", 2, 0, 2, 0, "none", 2, 0, 0, 1}));
 
+// A piece shorter than the distance at which ends inside one object meet (0.2 in) but longer
+// than a tiny piece (0.1 in) keeps both its ends: it is written, and joins both neighbours.
+TEST(ImportShortPiece, APieceOfFifteenHundredthsOfAnInchIsKept) {
+  const std::string library = MakeTempFolder();
+  const CommandResult imp = Import(FixturePath("xtc/short.xtc"), library);
+  ASSERT_EQ(imp.status, 0) << imp.out;
+  EXPECT_NE(imp.out.find("Written: 3 pieces in 3 tracks"), std::string::npos) << imp.out;
+  EXPECT_EQ(IntAfter(imp.out, "Joined pairs: ([0-9]+)"), 2) << imp.out;
+  const CommandResult check = RunCommand("\"" + std::string(FERROVANE_CHECKER) + "\" \"" + library +
+                                         "Layouts/Short piece.layout\"");
+  EXPECT_EQ(IntAfter(check.out, "Pieces: ([0-9]+)"), 3) << check.out;
+  EXPECT_EQ(IntAfter(check.out, "Dead ends: ([0-9]+)"), 2) << check.out;
+  RemoveTree(library);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Flex track against the centre line
 
