@@ -28,6 +28,7 @@
 #include "SLIFParser.h"
 #include "SceneryMngr.h"
 #include "SmokeMngr.h"
+#include "StdoutCapture.h"
 #include "TrackMngr.h"
 #include "TrainCarMngr.h"
 #include "TransitionMngr.h"
@@ -36,31 +37,6 @@
 #include "XMLScanner.h"
 
 namespace {
-
-// Collects what the readers print to standard output.
-struct Capture {
-  int saved = -1;
-  FILE* file = nullptr;
-
-  void Begin() {
-    std::fflush(stdout);
-    file = std::tmpfile();
-    saved = dup(1);
-    dup2(fileno(file), 1);
-  }
-  std::string End() {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string text;
-    std::rewind(file);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), file)) > 0) text.append(buf, n);
-    std::fclose(file);
-    return text;
-  }
-};
 
 bool EndsWith(const std::string& s, const char* tail) {
   const size_t n = std::strlen(tail);
@@ -163,7 +139,7 @@ int RunTrains(int ticks) {
     int k = 0;
     const char* fate = nullptr;
     for (; k < ticks && !fate; k++) {
-      Capture c;
+      StdoutCapture c;
       c.Begin();
       const int ok = MoveThisTrain(t);
       const int derailed = gTrainList[t].speed > 0.0f && CheckForDerail(t);
@@ -462,7 +438,7 @@ int main(int argc, char** argv) {
   if (!single && !EndsWith(target, "/")) target += "/";
   InitOSFileMngr(argc, argv);
 
-  Capture c;
+  StdoutCapture c;
   c.Begin();
   InitVertexMngr();
   InitOSTimerUtils();

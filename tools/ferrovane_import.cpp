@@ -24,6 +24,7 @@
 #include "SLIFParser.h"
 #include "SceneryMngr.h"
 #include "SmokeMngr.h"
+#include "StdoutCapture.h"
 #include "TrackMngr.h"
 #include "TrainCarMngr.h"
 #include "TransitionMngr.h"
@@ -34,31 +35,6 @@
 #include "XtcReader.h"
 
 namespace {
-
-// Collects what the simulator's readers print while the layout is read back.
-struct Capture {
-  int saved = -1;
-  FILE* file = nullptr;
-  void Begin() {
-    std::fflush(stdout);
-    file = std::tmpfile();
-    saved = dup(1);
-    if (file) dup2(fileno(file), 1);
-  }
-  std::string End() {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string text;
-    if (!file) return text;
-    std::rewind(file);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), file)) > 0) text.append(buf, n);
-    std::fclose(file);
-    return text;
-  }
-};
 
 bool IsDir(const std::string& p) {
   struct stat st;
@@ -144,7 +120,7 @@ std::string DefaultName(const char* planPath) {
 
 // Reads the written layout with the simulator's readers; returns their messages.
 std::string ReadBack(const std::string& folder, bool* ok) {
-  Capture quiet;  // the modules' own start-up reads the program's library, not this one
+  StdoutCapture quiet;  // the modules' own start-up reads the program's library, not this one
   quiet.Begin();
   InitVertexMngr();
   InitOSTimerUtils();
@@ -157,7 +133,7 @@ std::string ReadBack(const std::string& folder, bool* ok) {
   InitXMLScanner(0);
   InitSLIFParser();
   quiet.End();
-  Capture c;
+  StdoutCapture c;
   c.Begin();
   const std::string plan = folder + "Layout.slif";
   FILE* f = std::fopen(plan.c_str(), "r");

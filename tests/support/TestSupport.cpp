@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -76,4 +77,16 @@ void FeedText(const std::string& text) {
   if (!gFeedFile) gFeedFile = fmemopen(const_cast<char*>(" "), 1, "r");
   InitFileFeeder(gFeedFile);
   InitXMLScanner(0);
+}
+
+CommandResult RunCommand(const std::string& command) {
+  CommandResult r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
 }

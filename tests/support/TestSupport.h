@@ -20,6 +20,14 @@ void StdoutToStderr();
 // everything in it by RemoveTree.
 std::string MakeTempFolder();
 void RemoveTree(const std::string& path);
+// What a shell command printed (standard output and error together) and its exit status
+// (-1 when it did not exit normally).
+struct CommandResult {
+  int status = -1;
+  std::string out;
+};
+CommandResult RunCommand(const std::string& command);
+
 // Writes a file (creating parent folders).
 void WriteFile(const std::string& path, const std::string& text);
 

@@ -72,21 +72,8 @@ const char* const kTrainConfig =
     "<CarList><Car>BoxCar2</Car></CarList></Train>\n"
     "</TrainList></TrainCarConfig>\n";
 
-struct CommandResult {
-  int status = -1;
-  std::string out;
-};
-
 CommandResult RunChecker(const std::string& args) {
-  CommandResult r;
-  FILE* p = popen(("\"" + std::string(FERROVANE_CHECKER) + "\" " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return RunCommand("\"" + std::string(FERROVANE_CHECKER) + "\" " + args);
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -67,23 +67,6 @@ std::vector<std::string> Entries(const std::string& folder, const std::string& e
   return names;
 }
 
-struct CommandResult {
-  int status = -1;
-  std::string out;
-};
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
 // What the checker reported about one layout or plan.
 struct Report {
   CommandResult run;
