@@ -11,6 +11,10 @@
 // BM_FrameStep: where the showcase's frame goes in the table view: each step of the frame
 //   alone after the clear and the camera, and the scenery's parts (sky, terrain, water,
 //   billboard) alone.
+// BM_Savings: the showcase's whole frame in each view with the frame savings all off, each one
+//   alone, and all on, interleaved (counters: median frame in ms).
+// BM_Floor: the least a frame can cost: the window cleared and filled once with one textured
+//   quad (the ground texture), swapped.
 // BM_Static: the track and terrain groups alone, three ways:
 //   0 "plain"  every polygon in a call of its own, nothing skipped;
 //   1 "culled" what the program does: what is out of view skipped, runs joined;
@@ -24,6 +28,8 @@
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +40,9 @@
 #include "ModelMngr.h"
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
+#ifdef FERROVANE_FRAME_SAVINGS
+#include "OpenGLUtils.h"
+#endif
 #include "SceneryMngr.h"
 #include "SmokeMngr.h"
 #include "SoundMngr.h"
@@ -81,11 +90,31 @@ void Open(int layout) {
   gMode = -1;
 }
 
+// The steady state of a running program: smoke trails grown (a puff lives 120 frames) and the
+// labels gone (they show for a few seconds after a key or a click).
+void Settle() {
+  for (int i = 0; i < 120; i++) DisplayFuncCall();
+  glFinish();
+  gLabelTimerCnt = gSelCarTimerCnt = 1000000000;
+}
+
 void Mode(int mode) {
   if (gMode == mode) return;
   if (mode != VIEW_TABLE || gMode != -1) ViewSetMode(mode);
   RunFor(6.0);
+  Settle();
   gMode = mode;
+}
+
+// A view of the showcase, settled.
+void ShowcaseMode(int mode) {
+  Open(SHOWCASE);
+  if (gMode != 100 + mode) {
+    ViewSetMode(mode);
+    RunFor(6.0);
+    Settle();
+    gMode = 100 + mode;  // not one of kModes' indices: the next BM_Frame sets its own
+  }
 }
 
 void SetUpFrame(const benchmark::State& state) {
@@ -113,13 +142,8 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void BM_ShowcaseView(benchmark::State& state) {
-  Open(SHOWCASE);
   const int mode = static_cast<int>(state.range(0));
-  if (gMode != 100 + mode) {
-    ViewSetMode(mode);
-    RunFor(6.0);
-    gMode = 100 + mode;  // not one of kModes' indices: the next BM_Frame sets its own
-  }
+  ShowcaseMode(mode);
   gDrawStats = DrawStats{};
   for (auto _ : state) {
     DisplayFuncCall();
@@ -128,6 +152,84 @@ void BM_ShowcaseView(benchmark::State& state) {
   state.counters["drawn"] = benchmark::Counter(static_cast<double>(gDrawStats.polygonsDrawn),
                                                benchmark::Counter::kAvgIterations);
   state.SetLabel(std::string("showcase ") + gViewModeNames[mode]);
+}
+
+#ifdef FERROVANE_FRAME_SAVINGS
+// BM_Savings: per view, frames with the savings all off, each alone and all on, interleaved in
+// rounds of a few frames so that the machine's drift falls on every setting alike; the
+// counters are each setting's median frame in milliseconds.
+void BM_Savings(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  ShowcaseMode(mode);
+  constexpr int kSettings = FRAME_SAVING_CNT + 2, kRounds = 40, kFrames = 3;
+  std::vector<double> times[kSettings];
+  auto set = [](int which) {
+    for (int i = 0; i < FRAME_SAVING_CNT; i++) {
+      FrameSavingSet(i, which == FRAME_SAVING_CNT + 1 || which == i + 1);
+    }
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; round++) {
+      for (int which = 0; which < kSettings; which++) {
+        set(which);
+        DisplayFuncCall();  // the first frame of a setting makes what it caches
+        glFinish();
+        for (int f = 0; f < kFrames; f++) {
+          const auto t0 = std::chrono::steady_clock::now();
+          DisplayFuncCall();
+          glFinish();
+          times[which].push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                  .count());
+        }
+      }
+    }
+  }
+  set(FRAME_SAVING_CNT + 1);
+  static const char* const names[] = {"none",        "sky_last",  "water_region", "text_cache",
+                                      "object_cull", "heap_keep", "all"};
+  for (int which = 0; which < kSettings; which++) {
+    std::vector<double>& v = times[which];
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    state.counters[names[which]] = v[v.size() / 2];
+  }
+  state.SetLabel(gViewModeNames[mode]);
+}
+#endif
+
+void BM_Floor(benchmark::State& state) {
+  ShowcaseMode(VIEW_TABLE);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, gGroundTID);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(8.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(8.0f, 5.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 5.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glutSwapBuffers();
+    glFinish();
+  }
 }
 
 // The camera and state of the frame, without drawing it.
@@ -143,12 +245,7 @@ void FrameState() {
 // Where the showcase's frame goes: each step of the frame alone after the clear and the camera
 // (0: nothing more), in the table view.
 void BM_FrameStep(benchmark::State& state) {
-  Open(SHOWCASE);
-  if (gMode != VIEW_TABLE) {
-    ViewSetMode(VIEW_TABLE);
-    RunFor(6.0);
-    gMode = VIEW_TABLE;
-  }
+  ShowcaseMode(VIEW_TABLE);
   const int step = static_cast<int>(state.range(0));
   const char* const names[] = {"clear",  "track",   "track dynamic", "text",
                                "trains", "models",  "scenery",       "smoke",
@@ -312,6 +409,14 @@ BENCHMARK(BM_ShowcaseView)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
+#ifdef FERROVANE_FRAME_SAVINGS
+BENCHMARK(BM_Savings)
+    ->DenseRange(0, VIEW_MODE_CNT - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_FrameStep)
     ->DenseRange(0, 11)
     ->Unit(benchmark::kMillisecond)
@@ -326,6 +431,9 @@ int main(int argc, char** argv) {
   char* args[] = {self.data(), nullptr};
   int one = 1;
   SetAppPathFromProgram(self.c_str());
+#ifdef FERROVANE_FRAME_SAVINGS
+  FrameSavingsInit();
+#endif
   InitOpenGL(one, args);
   TextureMngrInit();
   TextureLoadAllFromFolder("Textures/");

@@ -26,6 +26,7 @@
 #include "GeneratedLayout.h"
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
+#include "OpenGLUtils.h"
 #include "SoundMngr.h"
 #include "TextureMngr.h"
 #include "TrainCarMngr.h"
@@ -93,6 +94,7 @@ void StartUp(const char* argv0) {
   static char* args[] = {self.data(), nullptr};
   int one = 1;
   SetAppPathFromProgram(self.c_str());
+  FrameSavingsInit();
   InitOpenGL(one, args);
   TextureMngrInit();
   TextureLoadAllFromFolder("Textures/");

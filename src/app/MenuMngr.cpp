@@ -5,13 +5,18 @@
 // line.
 #include "MenuMngr.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "Input.h"
+#include "OpenGLUtils.h"
 #include "SceneryMngr.h"
 #include "TrainCarMngr.h"
 #include "main.h"
@@ -295,12 +300,151 @@ void DrawGLTextEnd() {
   glEnable(GL_LIGHTING);
 }
 
+// The text cache: while it records, the panels' lines are kept in a table instead of drawn;
+// the table is then drawn from an image of its lines, made again only when the lines, their
+// colour or the window size differ from the image's.
+struct TextLine {
+  float x, y;  // raster position (pixels from the left and from the top)
+  void* font;
+  char text[MAIN_MENU_LINE_SIZE];
+};
+constexpr int TEXT_LINE_MAX = 64;
+
+struct TextCache {
+  TextLine lines[TEXT_LINE_MAX];  // the image's lines
+  int lineCnt;
+  int colour, width, height;  // what else the image was made with
+  int valid;
+  int broken;  // the image cannot be made here: draw the lines directly
+  GLuint texture, framebuffer;
+};
+
+static TextLine gTextLines[TEXT_LINE_MAX];  // this frame's lines while recording
+static int gTextLineCnt = 0;
+static int gTextRecording = 0;
+static TextCache gTextCache = {};
+
+static void DrawBitmapLine(const TextLine* l) {
+  glRasterPos2f(l->x, l->y);
+  for (const char* c = l->text; *c; c++)
+    glutBitmapCharacter(l->font, static_cast<unsigned char>(*c));
+}
+
 // One line at the cursor, then the cursor moves on by the offsets.
 static void DrawTextLine(const char* text) {
-  glRasterPos2f(gTextX, gTextY);
-  for (const char* c = text; *c; c++) glutBitmapCharacter(gFont, static_cast<unsigned char>(*c));
+  TextLine line = {gTextX, gTextY, gFont, ""};
+  std::snprintf(line.text, sizeof(line.text), "%s", text);
+  if (!gTextRecording) {
+    DrawBitmapLine(&line);
+  } else if (gTextLineCnt < TEXT_LINE_MAX) {
+    gTextLines[gTextLineCnt++] = line;
+  }
   gTextX += gTextXOffset;
   gTextY += gTextYOffset;
+}
+
+static int TextLinesEqual(const TextLine* a, const TextLine* b) {
+  return a->x == b->x && a->y == b->y && a->font == b->font && std::strcmp(a->text, b->text) == 0;
+}
+
+static int TextCacheCurrent(int colour, int w, int h) {
+  const TextCache* c = &gTextCache;
+  if (!c->valid || c->colour != colour || c->width != w || c->height != h ||
+      c->lineCnt != gTextLineCnt) {
+    return 0;
+  }
+  for (int i = 0; i < gTextLineCnt; i++) {
+    if (!TextLinesEqual(&c->lines[i], &gTextLines[i])) return 0;
+  }
+  return 1;
+}
+
+// Draws the recorded lines into the cache's image: the text colour where the bitmaps set
+// pixels, nothing (alpha 0) elsewhere. Called between DrawGLTextBegin and DrawGLTextEnd, so
+// the viewport and matrices are those of the direct drawing.
+static void TextCacheMake(int colour, int w, int h) {
+  TextCache* c = &gTextCache;
+  if (!c->framebuffer || c->width != w || c->height != h) {
+    if (!c->texture) glGenTextures(1, &c->texture);
+    if (!c->framebuffer) glGenFramebuffers(1, &c->framebuffer);
+    glBindTexture(GL_TEXTURE_2D, c->texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  GLint drawn = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glBindFramebuffer(GL_FRAMEBUFFER, c->framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c->texture, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawn));
+    c->broken = 1;
+    return;
+  }
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  for (int i = 0; i < gTextLineCnt; i++) DrawBitmapLine(&gTextLines[i]);
+  if (depth) glEnable(GL_DEPTH_TEST);
+  if (blend) glEnable(GL_BLEND);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  std::memcpy(c->lines, gTextLines, sizeof(TextLine) * static_cast<size_t>(gTextLineCnt));
+  c->lineCnt = gTextLineCnt;
+  c->colour = colour;
+  c->width = w;
+  c->height = h;
+  c->valid = 1;
+}
+
+// Draws the image over each line's box, at depth 0 of the text's coordinates as the bitmaps
+// are, keeping only the text's own pixels (alpha 1) so the depth test and blending meet the
+// same fragments as the bitmaps'.
+static void TextCacheDraw(int w, int h) {
+  const TextCache* c = &gTextCache;
+  GLint envMode = GL_MODULATE;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, c->texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.5f);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < c->lineCnt; i++) {
+    const TextLine* l = &c->lines[i];
+    // Window pixels the line's bitmaps can reach, with a margin for glyphs that start left of
+    // or reach below the raster position.
+    const float fontHgt = static_cast<float>(glutBitmapHeight(l->font));
+    const float len = static_cast<float>(
+        glutBitmapLength(l->font, reinterpret_cast<const unsigned char*>(l->text)));
+    const float x0 = std::max(0.0f, std::floor(l->x) - 4.0f);
+    const float x1 = std::min(static_cast<float>(w), std::ceil(l->x + len) + 4.0f);
+    const float y0 = std::max(0.0f, std::floor(l->y - fontHgt) - 4.0f);  // from the top
+    const float y1 = std::min(static_cast<float>(h), std::ceil(l->y + fontHgt) + 4.0f);
+    if (x0 >= x1 || y0 >= y1) continue;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float s0 = x0 / fw, s1 = x1 / fw, t0 = (fh - y0) / fh, t1 = (fh - y1) / fh;
+    glTexCoord2f(s0, t1);
+    glVertex2f(x0, y1);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x1, y1);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x1, y0);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x0, y0);
+  }
+  glEnd();
+  glDisable(GL_ALPHA_TEST);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
 }
 
 void DrawGLMainMenu() {
@@ -365,7 +509,11 @@ void DrawGLTrainSpeeds(int n, const float* speeds, const float* targets) {
 }
 
 void DrawScreenText() {
-  DrawGLTextBegin(gWindow.width, gWindow.height);
+  const int w = gWindow.width, h = gWindow.height;
+  const int cached = FrameSavingOn(SAVING_TEXT_CACHE) && !gTextCache.broken && w > 0 && h > 0;
+  DrawGLTextBegin(w, h);
+  gTextRecording = cached;
+  gTextLineCnt = 0;
   if (gShowHelp) {
     if (gViewSelectMode) {
       DrawGLViewMenu();
@@ -379,5 +527,15 @@ void DrawScreenText() {
     targets[t] = GetTrainSpeedTarget(t);
   }
   DrawGLTrainSpeeds(TRAIN_MAX, speeds, targets);
+  gTextRecording = 0;
+  if (cached) {
+    const int colour = gTextColorIndex;
+    if (!TextCacheCurrent(colour, w, h)) TextCacheMake(colour, w, h);
+    if (gTextCache.broken) {
+      for (int i = 0; i < gTextLineCnt; i++) DrawBitmapLine(&gTextLines[i]);
+    } else {
+      TextCacheDraw(w, h);
+    }
+  }
   DrawGLTextEnd();
 }

@@ -20,6 +20,7 @@
 #include "ModelMngr.h"
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
+#include "OpenGLUtils.h"
 #include "SLIFParser.h"
 #include "SceneryMngr.h"
 #include "SmokeMngr.h"
@@ -304,6 +305,7 @@ int main(int argc, char** argv) {
   std::printf("Welcome to Ferrovane v0.7\n");
   std::printf("Initializing...\n");
   InitOSFileMngr(argc, argv);
+  FrameSavingsInit();
   InitOpenGL(argc, argv);
   TextureMngrInit();
   TextureLoadAllFromFolder("Textures/");

@@ -13,9 +13,11 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "OpenGLUtils.h"
 #include "TextureMngr.h"
 #include "VertexMngr.h"
 
@@ -177,12 +179,20 @@ void SmokeTrailDraw(int first, int last, float heading, float pitch) {
   for (int n = first; n <= last; n++) {
     if (gTrails[n].puffCnt > steps) steps = gTrails[n].puffCnt;
   }
+  // Puffs wholly outside the view are skipped: a puff is a disc of radius 10 scaled by its
+  // growth, turned about its centre.
+  const int cull = FrameSavingOn(SAVING_OBJECT_CULL);
+  ViewVolume view;
+  if (cull) ViewVolumeGet(&view);
   for (int32_t exhaust = SMOKE_STEAM; exhaust <= SMOKE_DIESEL; exhaust++) {
     for (int32_t k = 0; k < steps; k++) {
       for (int n = first; n <= last; n++) {
         const Trail* t = &gTrails[n];
         if (!t->active || t->exhaust != exhaust || k >= t->puffCnt) continue;
         const int slot = ((t->nextPuff - 1 - k) % SMOKE_PUFF_MAX + SMOKE_PUFF_MAX) % SMOKE_PUFF_MAX;
+        const Puff* p = &t->puffs[slot];
+        const float radius = 10.0f * std::max(std::fabs(p->growXY), std::fabs(p->growZ));
+        if (cull && ViewVolumeSphereOutside(&view, &p->pos, radius)) continue;
         SmokePuffDraw(n, slot, heading, pitch);
       }
     }

@@ -6,8 +6,11 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "VertexMngr.h"
 
@@ -324,4 +327,44 @@ void DrawStrAtPoint(const char* text, const Point3D* point, void* font) {
   if (!text || !point) return;
   glRasterPos3f(point->x, point->y, point->z);
   for (const char* c = text; *c; c++) glutBitmapCharacter(font, static_cast<unsigned char>(*c));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame savings
+
+static int gFrameSavings[FRAME_SAVING_CNT] = {1, 1, 1, 1, 1};
+
+// The software renderer frees its per-frame memory (the frame's binned commands, some megabytes)
+// at the end of each frame and takes it again in the next. With the C library's defaults the
+// top of the heap is handed back to the system every time, so every frame pays for mapping
+// those pages again, which on a virtual machine is a large share of the frame. Kept, the pages
+// stay mapped: freed memory up to 256 MiB stays with the program, and blocks up to 32 MiB
+// come from the heap rather than from a mapping of their own.
+// Switched off again, the library's fixed thresholds come back (its own adjustment of them,
+// which the first setting ended, does not); switched off at the start, nothing is set.
+static void HeapKeep(int on) {
+  mallopt(M_TRIM_THRESHOLD, on ? 256 * 1024 * 1024 : 128 * 1024);
+  mallopt(M_MMAP_THRESHOLD, on ? 32 * 1024 * 1024 : 128 * 1024);
+}
+
+void FrameSavingSet(int saving, int on) {
+  if (saving < 0 || saving >= FRAME_SAVING_CNT) return;
+  gFrameSavings[saving] = on ? 1 : 0;
+  if (saving == SAVING_HEAP_KEEP) HeapKeep(on);
+}
+
+int FrameSavingOn(int saving) {
+  return (saving >= 0 && saving < FRAME_SAVING_CNT) ? gFrameSavings[saving] : 0;
+}
+
+void FrameSavingsInit() {
+  const char* digits = std::getenv("FERROVANE_FRAME_SAVINGS");
+  for (int i = 0; i < FRAME_SAVING_CNT; i++) {
+    const int on = digits && static_cast<int>(std::strlen(digits)) > i ? digits[i] != '0' : 1;
+    if (on || i != SAVING_HEAP_KEEP) {
+      FrameSavingSet(i, on);
+    } else {
+      gFrameSavings[i] = 0;
+    }
+  }
 }

@@ -50,3 +50,20 @@ int32_t NewPolyGroupRod(uint32_t table, uint32_t tidCaps, uint32_t tidSide, cons
                         float tip1, float s, float t);
 // Draws text with a GLUT bitmap font at a point.
 void DrawStrAtPoint(const char* text, const Point3D* point, void* font);
+
+// Frame savings: ways of drawing the same picture with fewer pixels filled and fewer calls.
+// All are on by default; each can be switched off at run time, to compare the pictures and to
+// measure what it saves. FERROVANE_FRAME_SAVINGS, read by FrameSavingsInit, holds one digit
+// per saving in this order ("01101" leaves the first and the fourth off).
+enum FrameSaving {
+  SAVING_SKY_LAST,      // the sky dome after the opaque scene: covered sky fails the depth test
+  SAVING_WATER_REGION,  // water drawn only over the part of the window where it can be seen
+  SAVING_TEXT_CACHE,    // on-screen text drawn from an image made again only when it changes
+  SAVING_OBJECT_CULL,   // smoke puffs, cars and models outside the view volume skipped whole
+  SAVING_HEAP_KEEP,     // memory the renderer frees each frame kept for the next frame
+  FRAME_SAVING_CNT
+};
+void FrameSavingSet(int saving, int on);
+int FrameSavingOn(int saving);
+// Reads FERROVANE_FRAME_SAVINGS and applies every saving (the program's start).
+void FrameSavingsInit();

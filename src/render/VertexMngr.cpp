@@ -685,6 +685,23 @@ static void FrustumFromGL(Frustum* f) {
   }
 }
 
+void ViewVolumeGet(ViewVolume* v) {
+  Frustum f;
+  FrustumFromGL(&f);
+  std::memcpy(v->plane, f.plane, sizeof(v->plane));
+}
+
+int ViewVolumeSphereOutside(const ViewVolume* v, const Point3D* centre, float radius) {
+  for (int i = 0; i < 6; i++) {
+    const double* pl = v->plane[i];
+    const double len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+    if (!(len > 0.0)) continue;
+    const double d = (pl[0] * centre->x + pl[1] * centre->y + pl[2] * centre->z + pl[3]) / len;
+    if (d < -static_cast<double>(radius) * 1.001 - 1e-3) return 1;
+  }
+  return 0;
+}
+
 enum { BOX_OUTSIDE, BOX_PARTLY, BOX_INSIDE };
 
 // Where a box lies against the volume. Boxes are tested with a margin, so one that merely
@@ -878,6 +895,32 @@ void VertexMngrPrintReport() {
                 gVertexCnt[t], VERTEX_CAPACITY[t], gElementCnt[t], ELEMENT_CAPACITY[t]);
     std::printf("      gPolygonCnt = %d/%d, gPolygonGroupCnt= %d/%d\n", gPolygonCnt[t],
                 POLYGON_CAPACITY[t], gPolygonGroupCnt[t], POLYGON_GROUP_CAPACITY[t]);
+  }
+}
+
+void PolygonForEachTriangle(uint32_t table, int32_t pid, TriangleFn fn, void* ctx) {
+  if (table >= VERTEX_TABLE_CNT || pid < 0 || pid >= gPolygonCnt[table] || !fn) return;
+  const Polygon* p = &gPolygonLists[table][pid];
+  const uint32_t n = p->indexed ? p->elementCnt : p->vertexCnt;
+  auto point = [&](uint32_t k) -> const Point3D* {
+    const uint32_t v = p->indexed ? gElementLists[table][p->firstElement + k] : p->firstVertex + k;
+    return v < static_cast<uint32_t>(gVertexCnt[table]) ? &gVertexLists[table][v].pnt : nullptr;
+  };
+  if (p->mode != GL_TRIANGLES && p->mode != GL_TRIANGLE_STRIP && p->mode != GL_TRIANGLE_FAN) return;
+  const uint32_t step = p->mode == GL_TRIANGLES ? 3 : 1;
+  for (uint32_t k = 0; k + 2 < n; k += step) {
+    const Point3D* a = point(p->mode == GL_TRIANGLE_FAN ? 0 : k);
+    const Point3D* b = point(k + 1);
+    const Point3D* c = point(k + 2);
+    if (a && b && c) fn(a, b, c, ctx);
+  }
+}
+
+void PolyGroupForEachTriangle(uint32_t table, int32_t gid, TriangleFn fn, void* ctx) {
+  if (table >= VERTEX_TABLE_CNT || gid < 0 || gid >= gPolygonGroupCnt[table]) return;
+  const PolygonGroup* g = &gPolygonGroupLists[table][gid];
+  for (uint32_t i = 0; i < g->polygonCnt; i++) {
+    PolygonForEachTriangle(table, static_cast<int32_t>(g->firstPolygon + i), fn, ctx);
   }
 }
 

@@ -115,8 +115,22 @@ struct DrawStats {
 };
 extern DrawStats gDrawStats;
 
+// The view volume of the current matrices, in the current object coordinates, for skipping
+// whole objects: a sphere wholly outside one of its six planes makes no fragment.
+struct ViewVolume {
+  double plane[6][4];
+};
+void ViewVolumeGet(ViewVolume* v);
+int ViewVolumeSphereOutside(const ViewVolume* v, const Point3D* centre, float radius);
+
 // The polygons of a group that group drawing would draw under the current matrices.
 void PolyGroupVisible(uint32_t table, int32_t gid, std::vector<int32_t>* out);
+
+// Calls fn with the corners of every triangle of a polygon of triangles, a triangle strip or a
+// fan; polygons of other primitives, and ids outside the table, give none.
+using TriangleFn = void (*)(const Point3D* a, const Point3D* b, const Point3D* c, void* ctx);
+void PolygonForEachTriangle(uint32_t table, int32_t pid, TriangleFn fn, void* ctx);
+void PolyGroupForEachTriangle(uint32_t table, int32_t gid, TriangleFn fn, void* ctx);
 
 // Prints counts and capacities of all tables.
 void VertexMngrPrintReport();

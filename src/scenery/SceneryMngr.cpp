@@ -8,6 +8,7 @@
 // Costs: building the terrain is O(rows x columns); lookups are O(1).
 #include "SceneryMngr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,7 @@ void InitSceneryMngr(uint32_t vt1, uint32_t vt2, uint32_t vtMisc) {
   gGridVT2 = vt2;
   gMiscVT = vtMisc;
   gTerrainGroupID1 = gTerrainGroupID2 = -1;
+  SceneryWaterRegionReset();
   gSceneryTableID = gSceneryShoreID = -1;
   for (int i = 0; i < SURROUND_RINGS; i++) gSceneryValleyID[i] = gSceneryCraterID[i] = -1;
   for (int i = 0; i < BILLBOARD_CNT; i++) {
@@ -279,6 +281,23 @@ float SceneryAverageHeight() {
 
 Point3D SceneryCenterPnt() { return gCenterPnt; }
 
+float SceneryTerrainMaxIn(float x0, float y0, float x1, float y1) {
+  if (gRowCnt < 1 || gColCnt < 1 || !(gGridSize > 0.0f)) return -1e30f;
+  // Every grid point of the cells the rectangle touches, one cell more on each side.
+  auto index = [](float v, int count, float extra) {
+    const double q = std::floor(static_cast<double>(v) / gGridSize + extra);
+    if (!(q >= 0.0)) return 0;
+    return q >= count - 1 ? count - 1 : static_cast<int>(q);
+  };
+  const int c0 = index(x0, gColCnt, -1.0f), c1 = index(x1, gColCnt, 2.0f);
+  const int r0 = index(y0, gRowCnt, -1.0f), r1 = index(y1, gRowCnt, 2.0f);
+  float most = -1e30f;
+  for (int r = r0; r <= r1; r++) {
+    for (int c = c0; c <= c1; c++) most = std::max(most, GridHeight(r, c));
+  }
+  return most;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Settings
 
@@ -402,6 +421,7 @@ void SceneryPrepareTerrain(float a, float b, float c) {
   (void)a;
   (void)b;
   (void)c;
+  SceneryWaterRegionReset();
   SceneryDefineTerrainGeometry();
   SceneryDefineShoreGeometry();
   SceneryDefineCraterGeometry();

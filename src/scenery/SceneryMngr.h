@@ -69,6 +69,8 @@ float SceneryGetHeight(float x, float y);
 // Mean of all grid heights; 0 for an empty grid.
 float SceneryAverageHeight();
 Point3D SceneryCenterPnt();
+// The highest terrain grid point in or next to the rectangle (-1e30 without a terrain).
+float SceneryTerrainMaxIn(float x0, float y0, float x1, float y1);
 void ScenerySetMode(int mode);
 // Recolours all ground geometry (shaded when slope darkening is on) and uploads the tables.
 void ScenerySetColor(const float* clr);
@@ -104,6 +106,12 @@ void SceneryDefineBillboardGeometry(int index, uint32_t tid);
 void SceneryDefineFocalMarker(uint32_t table);
 void SceneryDrawSkyDome();
 void SceneryDrawWater();
+// Under the current matrices, the window rectangle (x, y, width, height) outside which no water
+// can show: 1 with the rectangle (width or height 0: none shows), or 0 when water may show
+// anywhere (a display mode without the valley, a camera outside the sky dome).
+int SceneryWaterRegion(int* rect);
+// Forgets the water's region (a new layout or terrain).
+void SceneryWaterRegionReset();
 void SceneryDrawBillboard(int index);
 void SceneryDrawFocalMarker(const Point3D* point);
 float ScenerySkyDomeRadius();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "OpenGLUtils.h"
 #include "SceneryMngr.h"
 #include "TrackMngr.h"
 #include "VertexMngr.h"
@@ -233,6 +234,17 @@ static void DrawRings(const int32_t* ids) {
   for (int i = 0; i < SURROUND_RINGS; i++) PolygonDraw(gMiscVT, ids[i], gGroundTID);
 }
 
+// The sky dome first (as designed), or after the opaque ground when that saving is on: the
+// ground covers most of the dome, and sky fragments behind it then fail the depth test before
+// they are textured. The dome is opaque, so the order does not change the picture.
+static void DrawSkyBefore() {
+  if (!FrameSavingOn(SAVING_SKY_LAST)) SceneryDrawSkyDome();
+}
+
+static void DrawSkyAfter() {
+  if (FrameSavingOn(SAVING_SKY_LAST)) SceneryDrawSkyDome();
+}
+
 void SceneryDrawAll() {
   gSceneryFrameCnt++;
   switch (gSceneryMode) {
@@ -242,23 +254,26 @@ void SceneryDrawAll() {
       break;
     case SCENERY_PLANE:
     case SCENERY_OCEAN:
-      SceneryDrawSkyDome();
+      DrawSkyBefore();
       DrawTerrain();
       PolygonDraw(gMiscVT, gSceneryPlaneID, gGroundTID);
       PolygonDraw(gMiscVT, gSceneryShoreID, gGroundTID);
+      DrawSkyAfter();
       if (gSceneryMode == SCENERY_OCEAN) SceneryDrawWater();
       break;
     case SCENERY_VALLEY_DRY:
     case SCENERY_VALLEY_LAKE:
-      SceneryDrawSkyDome();
+      DrawSkyBefore();
       DrawTerrain();
       DrawRings(gSceneryValleyID);
+      DrawSkyAfter();
       if (gSceneryMode == SCENERY_VALLEY_LAKE) SceneryDrawWater();
       break;
     case SCENERY_CRATER:
-      SceneryDrawSkyDome();
+      DrawSkyBefore();
       DrawTerrain();
       DrawRings(gSceneryCraterID);
+      DrawSkyAfter();
       break;
     default: break;
   }

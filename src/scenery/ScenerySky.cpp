@@ -3,7 +3,9 @@
 // third vertex table; the sky angle, water offset and water height advance while drawn.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "OpenGLUtils.h"
 #include "SceneryMngr.h"
@@ -102,13 +104,270 @@ void SceneryDrawSkyDome() {
   gCloudAng += 0.01f;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Where the water can show
+//
+// The two water planes cover the whole surround, but in the valley the water shows only over
+// the lake. The valley's ground (terrain and valley rings) is a height field whose rim rises
+// above the sky dome's wall, and the dome is opaque. A ray from a point of the near plane that
+// lies above the ground, inside the dome, meets the water only where the ground is below the
+// water's top: anywhere else it has passed through the ground, or (beyond the rim) through the
+// dome. So the water can show only over the box of the ground's triangles that reach below
+// the water's top, and where the near plane itself lies under the ground (a camera close to
+// the ground). The water is drawn with the scissor set to the window rectangle of those two;
+// inside it the pixels are those of the whole planes. In any other case (another display
+// mode, a camera outside the dome, a rim too low) the planes are drawn over the whole window.
+
+struct WaterLake {
+  int ready;
+  float top, bottom;  // the water planes' reach
+  int usable;         // the rim holds: the region may be used
+  float box[2][3];    // ground below the top: min, max (empty when min > max)
+  Point3D domeCentre;
+  float domeRadius;
+};
+
+static WaterLake gLake = {};
+
+void SceneryWaterRegionReset() { gLake.ready = 0; }
+
+struct BoxGrow {
+  float top;
+  float box[2][3];
+};
+
+static void GrowIfBelow(const Point3D* a, const Point3D* b, const Point3D* c, void* ctx) {
+  BoxGrow* g = static_cast<BoxGrow*>(ctx);
+  if (std::min(a->z, std::min(b->z, c->z)) >= g->top) return;
+  for (const Point3D* p : {a, b, c}) {
+    const float v[3] = {p->x, p->y, p->z};
+    for (int i = 0; i < 3; i++) {
+      g->box[0][i] = std::min(g->box[0][i], v[i]);
+      g->box[1][i] = std::max(g->box[1][i], v[i]);
+    }
+  }
+}
+
+static float WaterTop() { return std::max(gWaterHgt, gWaterHgtMax) + 5.0f; }
+static float WaterBottom() { return std::min(gWaterHgt, gWaterHgtMin) - 5.0f; }
+
+// The ground below the water's top, and whether the valley's rim stands above the dome's wall
+// everywhere (its lowest point higher than the wall at the rim's nearest approach).
+static void WaterLakePrepare() {
+  WaterLake* l = &gLake;
+  l->ready = 1;
+  l->usable = 0;
+  l->top = WaterTop();
+  l->bottom = WaterBottom();
+  l->domeRadius = ScenerySkyDomeRadius();
+  SetPoint(&l->domeCentre, GetLayoutWid() / 2.0f, GetLayoutHgt() / 2.0f, 0.0f);
+  BoxGrow g = {l->top, {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}}};
+  PolyGroupForEachTriangle(gGridVT1, gTerrainGroupID1, GrowIfBelow, &g);
+  PolyGroupForEachTriangle(gGridVT2, gTerrainGroupID2, GrowIfBelow, &g);
+  for (int i = 0; i < SURROUND_RINGS; i++) {
+    PolygonForEachTriangle(gMiscVT, gSceneryValleyID[i], GrowIfBelow, &g);
+  }
+  std::memcpy(l->box, g.box, sizeof(g.box));
+  // The rim: the outer edge of the last ring (its strip's odd vertices), a closed loop.
+  const int32_t rim = gSceneryValleyID[SURROUND_RINGS - 1];
+  if (rim < 0 || rim >= gPolygonCnt[gMiscVT] || !(l->domeRadius > 0.0f)) return;
+  const Polygon* p = PolygonPtr(gMiscVT, rim);
+  if (p->indexed || p->vertexCnt < 6) return;
+  float lowest = 1e30f, nearest = 1e30f;
+  const Point3D c = l->domeCentre;
+  for (uint32_t k = 1; k + 2 < p->vertexCnt; k += 2) {
+    const Point3D a = VertexPtr(gMiscVT, static_cast<int32_t>(p->firstVertex + k))->pnt;
+    const Point3D b = VertexPtr(gMiscVT, static_cast<int32_t>(p->firstVertex + k + 2))->pnt;
+    lowest = std::min(lowest, std::min(a.z, b.z));
+    // Distance from the dome's centre to the segment a-b, across the table.
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((c.x - a.x) * dx + (c.y - a.y) * dy) / len2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    const double ex = a.x + t * dx - c.x, ey = a.y + t * dy - c.y;
+    nearest = std::min(nearest, static_cast<float>(std::sqrt(ex * ex + ey * ey)));
+  }
+  // The dome's wall rises 0.7 radius over the outer tenth of its radius: 7 for 1.
+  const float wall = 7.0f * (l->domeRadius - nearest);
+  l->usable = lowest > std::max(l->top, 0.0f) && lowest > wall + 1.0f;
+}
+
+// Adds a point given in clip coordinates to the bounds in normalised device coordinates.
+static void AddNdc(const double* clip, double* lo, double* hi) {
+  for (int i = 0; i < 2; i++) {
+    const double v = std::max(-1.0, std::min(1.0, clip[i] / clip[3]));
+    lo[i] = std::min(lo[i], v);
+    hi[i] = std::max(hi[i], v);
+  }
+}
+
+static void Transform(const double* m, const double* v, double* out) {
+  for (int r = 0; r < 4; r++) {
+    out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
+  }
+}
+
+// Inverse of a column-major 4 x 4 matrix by elimination; 0 when singular.
+static int Invert4(const double* m, double* inv) {
+  double a[4][8];
+  for (int r = 0; r < 4; r++) {
+    for (int c = 0; c < 4; c++) {
+      a[r][c] = m[c * 4 + r];
+      a[r][4 + c] = r == c ? 1.0 : 0.0;
+    }
+  }
+  for (int c = 0; c < 4; c++) {
+    int pivot = c;
+    for (int r = c + 1; r < 4; r++) {
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+    }
+    if (std::fabs(a[pivot][c]) < 1e-300) return 0;
+    for (int k = 0; k < 8; k++) std::swap(a[c][k], a[pivot][k]);
+    const double d = a[c][c];
+    for (int k = 0; k < 8; k++) a[c][k] /= d;
+    for (int r = 0; r < 4; r++) {
+      if (r == c) continue;
+      const double f = a[r][c];
+      for (int k = 0; k < 8; k++) a[r][k] -= f * a[c][k];
+    }
+  }
+  for (int r = 0; r < 4; r++) {
+    for (int c = 0; c < 4; c++) inv[c * 4 + r] = a[r][4 + c];
+  }
+  return 1;
+}
+
+struct GroundMax {
+  float x0, y0, x1, y1;
+  float most;
+};
+
+static void RaiseIfInside(const Point3D* a, const Point3D* b, const Point3D* c, void* ctx) {
+  GroundMax* g = static_cast<GroundMax*>(ctx);
+  const float lx = std::min(a->x, std::min(b->x, c->x)), hx = std::max(a->x, std::max(b->x, c->x));
+  const float ly = std::min(a->y, std::min(b->y, c->y)), hy = std::max(a->y, std::max(b->y, c->y));
+  if (hx < g->x0 || lx > g->x1 || hy < g->y0 || ly > g->y1) return;
+  g->most = std::max(g->most, std::max(a->z, std::max(b->z, c->z)));
+}
+
+int SceneryWaterRegion(int* rect) {
+  if (gSceneryMode != SCENERY_VALLEY_LAKE) return 0;
+  if (!gLake.ready || gLake.top < WaterTop() || gLake.bottom > WaterBottom()) WaterLakePrepare();
+  const WaterLake* l = &gLake;
+  if (!l->usable) return 0;
+  GLfloat pf[16], mf[16];
+  GLint vp[4];
+  glGetFloatv(GL_PROJECTION_MATRIX, pf);
+  glGetFloatv(GL_MODELVIEW_MATRIX, mf);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  double m[16], inv[16];
+  for (int c = 0; c < 4; c++) {
+    for (int r = 0; r < 4; r++) {
+      double v = 0.0;
+      for (int k = 0; k < 4; k++) v += static_cast<double>(pf[k * 4 + r]) * mf[c * 4 + k];
+      m[c * 4 + r] = v;
+    }
+  }
+  if (!Invert4(m, inv)) return 0;
+  // The near plane's corners in the world; each must lie well inside the dome.
+  Point3D q[4];
+  const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; i++) {
+    const double ndc[4] = {corners[i][0], corners[i][1], -1.0, 1.0};
+    double w[4];
+    Transform(inv, ndc, w);
+    if (!(std::fabs(w[3]) > 1e-12)) return 0;
+    SetPoint(&q[i], static_cast<float>(w[0] / w[3]), static_cast<float>(w[1] / w[3]),
+             static_cast<float>(w[2] / w[3]));
+    const double dx = q[i].x - l->domeCentre.x, dy = q[i].y - l->domeCentre.y;
+    if (!(std::sqrt(dx * dx + dy * dy) < 0.89 * l->domeRadius) ||
+        !(q[i].z < 0.69f * l->domeRadius)) {
+      return 0;
+    }
+  }
+  double lo[2] = {2.0, 2.0}, hi[2] = {-2.0, -2.0};
+  // The box of the ground below the water's top, cut at the near plane.
+  if (l->box[0][0] <= l->box[1][0]) {
+    double clip[8][4];
+    for (int i = 0; i < 8; i++) {
+      const double v[4] = {l->box[i & 1][0], l->box[(i >> 1) & 1][1],
+                           (i >> 2) & 1 ? l->top : std::min(l->bottom, l->box[0][2]), 1.0};
+      Transform(m, v, clip[i]);
+      if (clip[i][2] >= -clip[i][3] && clip[i][3] > 0.0) AddNdc(clip[i], lo, hi);
+    }
+    for (int i = 0; i < 8; i++) {
+      for (int bit = 1; bit < 8; bit <<= 1) {
+        const int j = i | bit;
+        if (j == i) continue;
+        const double da = clip[i][2] + clip[i][3], db = clip[j][2] + clip[j][3];
+        if ((da < 0.0) == (db < 0.0)) continue;
+        const double t = da / (da - db);
+        double x[4];
+        for (int k = 0; k < 4; k++) x[k] = clip[i][k] + t * (clip[j][k] - clip[i][k]);
+        if (x[3] > 0.0) AddNdc(x, lo, hi);
+      }
+    }
+  }
+  // The part of the near plane under the ground.
+  GroundMax g = {q[0].x, q[0].y, q[0].x, q[0].y, -1e30f};
+  for (const Point3D& p : q) {
+    g.x0 = std::min(g.x0, p.x), g.x1 = std::max(g.x1, p.x);
+    g.y0 = std::min(g.y0, p.y), g.y1 = std::max(g.y1, p.y);
+  }
+  g.most = SceneryTerrainMaxIn(g.x0, g.y0, g.x1, g.y1);
+  for (int i = 0; i < SURROUND_RINGS; i++) {
+    PolygonForEachTriangle(gMiscVT, gSceneryValleyID[i], RaiseIfInside, &g);
+  }
+  for (int i = 0; i < 4; i++) {
+    const Point3D& a = q[i];
+    const Point3D& b = q[(i + 1) % 4];
+    if (a.z <= g.most) {
+      const double c[4] = {corners[i][0], corners[i][1], 0.0, 1.0};
+      AddNdc(c, lo, hi);
+    }
+    if ((a.z <= g.most) != (b.z <= g.most)) {
+      const double t = (g.most - a.z) / (static_cast<double>(b.z) - a.z);
+      const int k = (i + 1) % 4;
+      const double c[4] = {corners[i][0] + t * (corners[k][0] - corners[i][0]),
+                           corners[i][1] + t * (corners[k][1] - corners[i][1]), 0.0, 1.0};
+      AddNdc(c, lo, hi);
+    }
+  }
+  if (lo[0] > hi[0]) {
+    rect[0] = rect[1] = rect[2] = rect[3] = 0;
+    return 1;
+  }
+  // Whole pixels around the bounds, one more on each side.
+  const int x0 =
+      std::max(vp[0], static_cast<int>(std::floor(vp[0] + (lo[0] + 1.0) * 0.5 * vp[2])) - 1);
+  const int y0 =
+      std::max(vp[1], static_cast<int>(std::floor(vp[1] + (lo[1] + 1.0) * 0.5 * vp[3])) - 1);
+  const int x1 =
+      std::min(vp[0] + vp[2], static_cast<int>(std::ceil(vp[0] + (hi[0] + 1.0) * 0.5 * vp[2])) + 1);
+  const int y1 =
+      std::min(vp[1] + vp[3], static_cast<int>(std::ceil(vp[1] + (hi[1] + 1.0) * 0.5 * vp[3])) + 1);
+  rect[0] = x0;
+  rect[1] = y0;
+  rect[2] = std::max(0, x1 - x0);
+  rect[3] = std::max(0, y1 - y0);
+  return 1;
+}
+
 void SceneryDrawWater() {
-  glPushMatrix();
-  glTranslatef(0.0f, gWaterHorOffset, gWaterHgt - 5.0f);
-  PolygonDraw(gMiscVT, gWaterPlaneID, gWaterTID);
-  glTranslatef(555.55554f, -1.5f * gWaterHorOffset, 10.0f);
-  PolygonDraw(gMiscVT, gWaterPlaneID, gWaterTID);
-  glPopMatrix();
+  int rect[4];
+  const int limited = FrameSavingOn(SAVING_WATER_REGION) && SceneryWaterRegion(rect);
+  if (!limited || (rect[2] > 0 && rect[3] > 0)) {
+    if (limited) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(rect[0], rect[1], rect[2], rect[3]);
+    }
+    glPushMatrix();
+    glTranslatef(0.0f, gWaterHorOffset, gWaterHgt - 5.0f);
+    PolygonDraw(gMiscVT, gWaterPlaneID, gWaterTID);
+    glTranslatef(555.55554f, -1.5f * gWaterHorOffset, 10.0f);
+    PolygonDraw(gMiscVT, gWaterPlaneID, gWaterTID);
+    glPopMatrix();
+    if (limited) glDisable(GL_SCISSOR_TEST);
+  }
   gWaterHorOffset += 0.7f;
   if (static_cast<double>(gWaterHorOffset) > 2222.222260394951) {
     gWaterHorOffset = static_cast<float>(gWaterHorOffset - 4444.444520789902);
