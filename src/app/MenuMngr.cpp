@@ -309,6 +309,8 @@ struct TextLine {
   char text[MAIN_MENU_LINE_SIZE];
 };
 constexpr int TEXT_LINE_MAX = 64;
+// The most a frame draws: the help (or the shorter view menu) and two lines per train.
+static_assert(MAIN_MENU_LINES + 2 * TRAIN_MAX <= TEXT_LINE_MAX, "the text cache holds a frame");
 
 struct TextCache {
   TextLine lines[TEXT_LINE_MAX];  // the image's lines
