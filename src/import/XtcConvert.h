@@ -128,5 +128,22 @@ int XtcConvertPlan(const ImpOptions* options);
 // ending with "/"); toggles are ToggleSwitch labels (may be null). 1 on success, 0 after an
 // "ERROR:" line.
 int XtcWriteLayout(const char* folder, const char* const* toggles, int toggleCnt);
+// What a plan's structure stands for, judged from the words of its title.
+enum ImpStructureKind {
+  IMP_STRUCT_BUILDING = 0,  // also what no word tells
+  IMP_STRUCT_SHED,          // sheds and garages: low buildings
+  IMP_STRUCT_PLATFORM,
+  IMP_STRUCT_TREE,
+  IMP_STRUCT_BRIDGE,  // bridges, abutments, retaining walls
+  IMP_STRUCT_VEHICLE,
+  IMP_STRUCT_NOT_SCENERY,  // signals, lights, buttons, switch machines, benchwork, symbols
+  IMP_STRUCT_KIND_CNT
+};
+// Name of a structure kind ("building", ...).
+const char* ImpStructureKindName(int kind);
+// The kind of a structure from its title (manufacturer, description and part number,
+// TAB-separated; English or German words, any case). Words of what is not scenery win over
+// all others, then bridges, platforms, trees, sheds, buildings and vehicles in that order.
+int XtcStructureKindOf(const char* title);
 // Adds a line to the report (cut to IMP_NOTE_SIZE; lines past IMP_NOTE_MAX are counted only).
 void ImpNote(const char* fmt, ...);
