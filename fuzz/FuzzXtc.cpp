@@ -1,7 +1,8 @@
 // The XTrackCAD plan reader over arbitrary bytes (and the conversion of what it read), then
 // the rules its tables must keep whatever the plan held: counts within their capacities, every
-// object's ends, segments and paths inside the tables and owned by it, path entries naming its
-// segment lines, finite numbers, terminated names. After a successful read also: every joined end
+// object's ends, segments and paths and every structure's drawing inside the tables and owned
+// by it, path entries naming its segment lines, finite numbers, terminated names; the models
+// of the structures within the model limits. After a successful read also: every joined end
 // names an object of the plan, pieces of track between two ends have two, couplings name placed
 // cars.
 #include "FuzzXtc.h"
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ModelMngr.h"
+#include "VertexMngr.h"
 #include "XtcConvert.h"
 #include "XtcReader.h"
 
@@ -102,6 +105,33 @@ void CheckConversion() {
   for (int t = 0; t < gImpTrainCnt; t++) {
     Require(gImpTrainList[t].carCnt >= 0 && gImpTrainList[t].carCnt <= IMP_TRAIN_CARS_MAX);
   }
+  // The structures' models: no more written than shown, within the model limits.
+  const ImpReport& r = gImpReport;
+  for (int k = 0; k < IMP_STRUCT_KIND_CNT; k++) {
+    Require(r.structuresWritten[k] >= 0 && r.structuresWritten[k] <= r.structureKinds[k]);
+  }
+  Require(r.modelEntries[0] <= MODEL_SET_ENTRY_MAX && r.modelEntries[1] <= MODEL_SET_ENTRY_MAX);
+  Require(r.modelPolygons <= POLYGON_CAPACITY[1] && r.modelVertices <= VERTEX_CAPACITY[1]);
+  Require(r.piers >= 0 && std::isfinite(r.embankmentInches) && r.embankmentInches >= 0.0);
+}
+
+// A structure's drawing inside the tables and owned by it; finite numbers.
+static void CheckStructure(int row) {
+  const XtcStructure& s = gXtcStructureList[row];
+  Require(Terminated(s.title, sizeof s.title));
+  const double v[] = {s.ox, s.oy, s.angle};
+  Require(Finite(v, 3));
+  Require(s.firstDrawing >= 0 && s.drawingCnt >= 0 &&
+          s.firstDrawing + s.drawingCnt <= gXtcDrawingCnt);
+  for (int d = s.firstDrawing; d < s.firstDrawing + s.drawingCnt; d++) {
+    const XtcDrawing& dr = gXtcDrawingList[d];
+    Require(dr.structure == row && dr.kind >= XTC_DRAW_LINE && dr.kind <= XTC_DRAW_FILLED);
+    const double w[] = {dr.r, dr.cx, dr.cy, dr.a0, dr.a1};
+    Require(Finite(w, 5) && dr.r >= 0.0 && dr.a1 >= 0.0 && dr.a1 <= 360.0);
+    Require(dr.firstPoint >= 0 && dr.pointCnt >= 0 &&
+            dr.firstPoint + dr.pointCnt <= gXtcDrawPointCnt);
+    for (int i = 0; i < dr.pointCnt; i++) Require(Finite(gXtcDrawPoints[dr.firstPoint + i], 2));
+  }
 }
 
 int FuzzXtcData(const uint8_t* data, size_t size) {
@@ -127,6 +157,10 @@ int FuzzXtcData(const uint8_t* data, size_t size) {
     ends += gXtcObjectList[row].endCnt;
   }
   Require(ends == gXtcEndCnt);
+  Require(gXtcStructureCnt >= 0 && gXtcStructureCnt <= XTC_STRUCTURE_MAX);
+  Require(gXtcDrawingCnt >= 0 && gXtcDrawingCnt <= XTC_DRAWING_MAX);
+  Require(gXtcDrawPointCnt >= 0 && gXtcDrawPointCnt <= XTC_DRAW_POINT_MAX);
+  for (int row = 0; row < gXtcStructureCnt; row++) CheckStructure(row);
   for (int i = 0; i < gXtcLayerCnt; i++) {
     Require(Terminated(gXtcLayerList[i].name, sizeof gXtcLayerList[i].name));
     Require(XtcLayerOf(gXtcLayerList[i].number) != nullptr);

@@ -23,7 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ModelMngr.h"
 #include "TrackMngr.h"
+#include "VertexMngr.h"
 #include "XtcReader.h"
 
 ImpPiece gImpPieceList[IMP_PIECE_MAX];
@@ -1240,6 +1242,13 @@ static void ToUnits() {
         take(gImpPointList[pc->firstPoint + i][0], gImpPointList[pc->firstPoint + i][1]);
     }
   }
+  // The table also holds the plan's scenery.
+  for (int i = 0; i < gXtcStructureCnt; i++) {
+    double slo[2], shi[2];
+    if (!XtcStructureBox(i, slo, shi)) continue;
+    take(slo[0], slo[1]);
+    take(shi[0], shi[1]);
+  }
   if (lo[0] > hi[0]) lo[0] = lo[1] = hi[0] = hi[1] = 0.0;
   gImpReport.offsetX = kMargin - lo[0] * gK;
   gImpReport.offsetY = kMargin - lo[1] * gK;
@@ -1497,6 +1506,49 @@ static void ResetTables() {
   std::memset(&gImpReport, 0, sizeof(gImpReport));
 }
 
+// Structures and supports: what becomes of them, in the report.
+static void SceneryNotes() {
+  XtcSceneryRun(nullptr);
+  const ImpReport& r = gImpReport;
+  int shown = 0;
+  for (int k = 0; k < IMP_STRUCT_KIND_CNT; k++) shown += r.structureKinds[k];
+  if (shown > 0) {
+    char line[IMP_NOTE_SIZE];
+    int len = std::snprintf(line, sizeof line, "structures written:");
+    const char* sep = " ";
+    for (int k = 0; k < IMP_STRUCT_KIND_CNT; k++) {
+      if (k == IMP_STRUCT_NOT_SCENERY || r.structureKinds[k] == 0) continue;
+      if (len > 0 && len < static_cast<int>(sizeof line)) {
+        len += std::snprintf(line + len, sizeof line - static_cast<size_t>(len), "%s%s %d of %d",
+                             sep, ImpStructureKindName(k), r.structuresWritten[k],
+                             r.structureKinds[k]);
+      }
+      sep = ", ";
+    }
+    if (len > 0 && len < static_cast<int>(sizeof line)) {
+      std::snprintf(line + len, sizeof line - static_cast<size_t>(len),
+                    "%s; %d not scenery left out", sep[0] == ' ' ? " none" : "",
+                    r.structureKinds[IMP_STRUCT_NOT_SCENERY]);
+    }
+    ImpNote("%s", line);
+  }
+  if (r.structuresHidden > 0) {
+    ImpNote("%d structures of hidden layers left out", r.structuresHidden);
+  }
+  if (r.piers > 0 || r.embankmentInches > 0.0) {
+    ImpNote("supports: %d piers, %.0f in of embankment", r.piers, r.embankmentInches);
+  }
+  if (r.structuresOverLimit > 0 || r.supportsOverLimit) {
+    std::printf(
+        "WARNING: %s: the models reach the layout-model limits (%d entries per set, %d polygons, "
+        "%d vertices); %d structures%s left out\n",
+        gXtcPlan.file, MODEL_SET_ENTRY_MAX, POLYGON_CAPACITY[1], VERTEX_CAPACITY[1],
+        r.structuresOverLimit, r.supportsOverLimit ? " and some supports" : "");
+    ImpNote("WARNING: model limits reached: %d structures%s left out", r.structuresOverLimit,
+            r.supportsOverLimit ? " and some supports" : "");
+  }
+}
+
 // The written layout must fit the simulator's track tables, whose overflow ends the program:
 // sections, segments (estimated from the chords each piece makes), turnouts and switches.
 static int CheckCapacities() {
@@ -1552,6 +1604,7 @@ int XtcConvertPlan(const ImpOptions* options) {
     gK = 20.0 / 0.6496;
   }
   gImpReport.unitsPerInch = gK;
+  XtcClassifyStructures(&gOptions);
 
   // Which objects are kept.
   static int32_t hiddenCount[XTC_LAYER_MAX];
@@ -1725,7 +1778,9 @@ int XtcConvertPlan(const ImpOptions* options) {
   }
   ToUnits();
   TrainsFromCars();
-  return CheckCapacities();
+  if (!CheckCapacities()) return 0;
+  SceneryNotes();
+  return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1872,6 +1927,7 @@ int XtcWriteLayout(const char* folder, const char* const* toggles, int toggleCnt
     mkdir(path, 0755);
   }
   if (!WriteSlif(folder)) return 0;
+  if (!XtcSceneryRun(folder)) return 0;
 
   FILE* f = OpenIn(folder, "Config/TrackMngr.xml");
   if (!f) return 0;

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "XtcReader.h"
+
 constexpr int IMP_PIECE_MAX = 30000;
 constexpr int IMP_POINT_MAX = 400000;
 constexpr int IMP_NODE_MAX = 60000;
@@ -82,6 +84,17 @@ struct ImpOptions {
   int32_t allLayers;  // 1: hidden layers are imported too
 };
 
+// What a plan's structure stands for, judged from the words of its title.
+enum ImpStructureKind {
+  IMP_STRUCT_BUILDING = 0,  // also what no word tells
+  IMP_STRUCT_SHED,          // sheds and garages: low buildings
+  IMP_STRUCT_PLATFORM,
+  IMP_STRUCT_TREE,
+  IMP_STRUCT_BRIDGE,  // bridges, abutments, retaining walls
+  IMP_STRUCT_VEHICLE,
+  IMP_STRUCT_NOT_SCENERY,  // signals, lights, buttons, switch machines, benchwork, symbols
+  IMP_STRUCT_KIND_CNT
+};
 // What the conversion did, for the report.
 struct ImpReport {
   int32_t piecesWritten, junctionsWritten, tracksWritten;
@@ -100,6 +113,16 @@ struct ImpReport {
   int32_t definedHeights;
   double width, height;     // Dimension
   double offsetX, offsetY;  // units added to every plan coordinate after scaling
+  // Structures: shown ones by kind, written ones by kind, left out by hidden layers and past
+  // the model limits; supports; what the models take of the limits.
+  int32_t structureKinds[IMP_STRUCT_KIND_CNT];
+  int32_t structuresWritten[IMP_STRUCT_KIND_CNT];
+  int32_t structuresHidden;
+  int32_t structuresOverLimit;
+  int32_t supportsOverLimit;  // 1: some supports did not fit
+  int32_t piers;
+  double embankmentInches;
+  int32_t modelPolygons, modelVertices, modelEntries[2];
 };
 
 extern ImpPiece gImpPieceList[IMP_PIECE_MAX];
@@ -128,22 +151,21 @@ int XtcConvertPlan(const ImpOptions* options);
 // ending with "/"); toggles are ToggleSwitch labels (may be null). 1 on success, 0 after an
 // "ERROR:" line.
 int XtcWriteLayout(const char* folder, const char* const* toggles, int toggleCnt);
-// What a plan's structure stands for, judged from the words of its title.
-enum ImpStructureKind {
-  IMP_STRUCT_BUILDING = 0,  // also what no word tells
-  IMP_STRUCT_SHED,          // sheds and garages: low buildings
-  IMP_STRUCT_PLATFORM,
-  IMP_STRUCT_TREE,
-  IMP_STRUCT_BRIDGE,  // bridges, abutments, retaining walls
-  IMP_STRUCT_VEHICLE,
-  IMP_STRUCT_NOT_SCENERY,  // signals, lights, buttons, switch machines, benchwork, symbols
-  IMP_STRUCT_KIND_CNT
-};
 // Name of a structure kind ("building", ...).
 const char* ImpStructureKindName(int kind);
 // The kind of a structure from its title (manufacturer, description and part number,
 // TAB-separated; English or German words, any case). Words of what is not scenery win over
 // all others, then bridges, platforms, trees, sheds, buildings and vehicles in that order.
 int XtcStructureKindOf(const char* title);
+// The kind of each structure of gXtcStructureList (IMP_STRUCT_...), -1 on a hidden layer.
+extern int gImpStructureKindList[XTC_STRUCTURE_MAX];
+// Fills gImpStructureKindList and the report's structure counts.
+void XtcClassifyStructures(const ImpOptions* options);
+// The box on the plan (inches) of structure row's drawing when it becomes a model; 0 if not.
+int XtcStructureBox(int row, double lo[2], double hi[2]);
+// The structures and the supports of raised track as layout models, within the model limits:
+// decides and counts (folder null) or writes the files under folder's Models/ (1, or 0 after
+// an "ERROR:" line). Needs the converted pieces (layout units).
+int XtcSceneryRun(const char* folder);
 // Adds a line to the report (cut to IMP_NOTE_SIZE; lines past IMP_NOTE_MAX are counted only).
 void ImpNote(const char* fmt, ...);

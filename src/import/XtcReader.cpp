@@ -34,6 +34,13 @@ XtcCar gXtcCarList[XTC_CAR_MAX];
 int gXtcCarCnt = 0;
 XtcLayer gXtcLayerList[XTC_LAYER_MAX];
 int gXtcLayerCnt = 0;
+XtcStructure gXtcStructureList[XTC_STRUCTURE_MAX];
+int gXtcStructureCnt = 0;
+XtcDrawing gXtcDrawingList[XTC_DRAWING_MAX];
+int gXtcDrawingCnt = 0;
+double gXtcDrawPoints[XTC_DRAW_POINT_MAX][2];
+int gXtcDrawPointCnt = 0;
+int gXtcStructuresLeftOut = 0;
 XtcSkipped gXtcSkippedList[XTC_SKIPPED_MAX];
 int gXtcSkippedCnt = 0;
 
@@ -381,6 +388,10 @@ void InitXtcReader() {
   gXtcPathItemCnt = 0;
   gXtcCarCnt = 0;
   gXtcLayerCnt = 0;
+  gXtcStructureCnt = 0;
+  gXtcDrawingCnt = 0;
+  gXtcDrawPointCnt = 0;
+  gXtcStructuresLeftOut = 0;
   gXtcSkippedCnt = 0;
   std::memset(gXtcRowBySlot, 0, sizeof gXtcRowBySlot);
   gLineCut = 0;
@@ -406,6 +417,13 @@ static void XtcPlace(const XtcObject* o, double x, double y, double out[2]) {
   const double ca = std::cos(a), sa = std::sin(a);
   out[0] = o->ox + x * ca + y * sa;
   out[1] = o->oy + y * ca - x * sa;
+}
+
+void XtcStructurePlace(const XtcStructure* s, double x, double y, double out[2]) {
+  const double a = s->angle * (kXtcPi / 180.0);
+  const double ca = std::cos(a), sa = std::sin(a);
+  out[0] = s->ox + x * ca + y * sa;
+  out[1] = s->oy + y * ca - x * sa;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -512,6 +530,13 @@ static int XtcParseEnd(const char* w, int len, XtcCursor* c, XtcEnd* e) {
   return 1;
 }
 
+// x0 y0 [z0] x1 y1 of a straight segment or a line into v[0..3].
+static int XtcFieldTwoPoints(XtcCursor* c, int z, double v[4]) {
+  return XtcFieldDouble(c, "x0", &v[0]) && XtcFieldDouble(c, "y0", &v[1]) &&
+         (!z || XtcSkipFields(c, 1, "z0")) && XtcFieldDouble(c, "x1", &v[2]) &&
+         XtcFieldDouble(c, "y1", &v[3]);
+}
+
 // A track segment line (S, C, J, W with or without z placeholders), placed by its part.
 static int XtcReadSegment(XtcObject* o, int row, const char* w, int len, XtcCursor* c) {
   gContext = "segment line";
@@ -527,11 +552,7 @@ static int XtcReadSegment(XtcObject* o, int row, const char* w, int len, XtcCurs
   switch (w[0]) {
     case 'S':
       s.kind = XTC_SEG_STRAIGHT;
-      if (!XtcFieldDouble(c, "x0", &v[0]) || !XtcFieldDouble(c, "y0", &v[1]) ||
-          (z && !XtcSkipFields(c, 1, "z0")) || !XtcFieldDouble(c, "x1", &v[2]) ||
-          !XtcFieldDouble(c, "y1", &v[3])) {
-        return 0;
-      }
+      if (!XtcFieldTwoPoints(c, z, v)) return 0;
       XtcPlace(o, v[0], v[1], s.p[0]);
       XtcPlace(o, v[2], v[3], s.p[1]);
       break;
@@ -812,6 +833,169 @@ static int XtcReadCar(XtcCursor* c) {
   }
 }
 
+// The point lines of a polyline or polygon of n points: "x y ..." each (the rest of a line,
+// z or a point type, is not needed). Points are kept while keep is set and the table has room.
+static int XtcReadDrawPoints(int n, int keep, int header) {
+  for (int i = 0; i < n; i++) {
+    if (!XtcNextLine()) return XtcError(header, "a polygon is cut off by the end of the plan");
+    XtcCursor c = {gLine};
+    const char* w;
+    int len;
+    if (gLine[0] == '#') {
+      i--;
+      continue;
+    }
+    XtcCursor probe = c;
+    if (!XtcIsIndented() || !XtcNextField(&probe, &w, &len) || XtcIsBodyEnd(w, len) ||
+        std::strchr("-+.0123456789", w[0]) == nullptr) {
+      return XtcError(header, "a polygon has %d of its %d point lines", i, n);
+    }
+    if (!XtcRequireWhole()) return 0;
+    double x, y;
+    if (!XtcFieldDouble(&c, "x", &x) || !XtcFieldDouble(&c, "y", &y)) return 0;
+    if (!keep) continue;
+    gXtcDrawPoints[gXtcDrawPointCnt][0] = x;
+    gXtcDrawPoints[gXtcDrawPointCnt][1] = y;
+    gXtcDrawPointCnt++;
+  }
+  return 1;
+}
+
+// One drawing line of a structure: L, A, G, F and Y with or without their digit (3: z
+// placeholders; F4 and Y4: one more field after the count). Other drawing (text, dimension
+// lines, benchwork) is passed over. keep: 0 when the structure is left out (its lines are
+// still read past); *dropped is set when a drawing finds no room in the tables.
+static int XtcReadDrawing(int row, const char* w, int len, XtcCursor* c, int keep, int* dropped) {
+  if (len < 1 || std::strchr("LAGFY", w[0]) == nullptr) return 1;
+  gContext = "STRUCTURE drawing";
+  if (!XtcRequireWhole()) return 0;
+  const int z = len == 2 && w[1] >= '3';
+  XtcDrawing d;
+  std::memset(&d, 0, sizeof d);
+  d.structure = row;
+  double width, v[4];
+  if (!XtcFieldColour(c, "colour", &d.colour) || !XtcFieldDouble(c, "width", &width)) return 0;
+  const int header = gXtcPlan.lineCnt;
+  switch (w[0]) {
+    case 'L':
+      d.kind = XTC_DRAW_LINE;
+      if (!XtcFieldTwoPoints(c, z, v)) return 0;
+      break;
+    case 'A':
+    case 'G':
+      d.kind = w[0] == 'A' ? XTC_DRAW_ARC : XTC_DRAW_CIRCLE;
+      if (!XtcFieldDouble(c, "radius", &d.r) || !XtcFieldDouble(c, "cx", &d.cx) ||
+          !XtcFieldDouble(c, "cy", &d.cy) || (z && !XtcSkipFields(c, 1, "z"))) {
+        return 0;
+      }
+      d.r = std::fabs(d.r);
+      d.a1 = 360.0;
+      if (d.kind == XTC_DRAW_ARC &&
+          (!XtcFieldDouble(c, "a0", &d.a0) || !XtcFieldDouble(c, "a1", &d.a1))) {
+        return 0;
+      }
+      d.a0 = XtcBearing(d.a0);
+      d.a1 = std::fabs(d.a1);
+      if (d.a1 > 360.0) d.a1 = 360.0;
+      break;
+    default: {  // F, Y
+      d.kind = w[0] == 'F' ? XTC_DRAW_FILLED : XTC_DRAW_POLYLINE;
+      long long n = 0;
+      if (!XtcFieldInteger(c, "point count", 0, 100000, &n)) return 0;
+      d.pointCnt = static_cast<int32_t>(n);
+      if (keep && gXtcDrawPointCnt + d.pointCnt > XTC_DRAW_POINT_MAX) {
+        *dropped = 1;
+        keep = 0;
+      }
+      d.firstPoint = gXtcDrawPointCnt;
+      if (!XtcReadDrawPoints(d.pointCnt, keep, header)) return 0;
+      break;
+    }
+  }
+  if (!keep) return 1;
+  if (gXtcDrawingCnt >= XTC_DRAWING_MAX ||
+      (d.kind == XTC_DRAW_LINE && gXtcDrawPointCnt + 2 > XTC_DRAW_POINT_MAX)) {
+    *dropped = 1;
+    return 1;
+  }
+  if (d.kind == XTC_DRAW_LINE) {
+    d.firstPoint = gXtcDrawPointCnt;
+    d.pointCnt = 2;
+    for (int k = 0; k < 4; k++) gXtcDrawPoints[gXtcDrawPointCnt + k / 2][k % 2] = v[k];
+    gXtcDrawPointCnt += 2;
+  }
+  gXtcDrawingList[gXtcDrawingCnt++] = d;
+  gXtcStructureList[row].drawingCnt++;
+  return 1;
+}
+
+// STRUCTURE index layer options 0 0 scale visible ox oy [z] angle "title", then its drawing up
+// to END. A structure that finds a table full is read past and counted as left out.
+static int XtcReadStructure(XtcCursor* c) {
+  gContext = "STRUCTURE";
+  if (!XtcRequireWhole()) return 0;
+  XtcStructure s;
+  std::memset(&s, 0, sizeof s);
+  s.line = gXtcPlan.lineCnt;
+  char scale[XTC_SCALE_SIZE];
+  int32_t visible = 0;
+  if (!XtcFieldInt(c, "index", &s.index) || !XtcFieldInt(c, "layer", &s.layer) ||
+      !XtcSkipFields(c, 3, "options") || !XtcFieldWord(c, "scale", scale, XTC_SCALE_SIZE) ||
+      !XtcFieldInt(c, "visible", &visible)) {
+    return 0;
+  }
+  XtcCursor probe = *c;
+  const char* w;
+  int len, numbers = 0;
+  while (!XtcNextIsQuoted(&probe) && XtcNextField(&probe, &w, &len)) numbers++;
+  if (numbers < 3) return XtcMissing("origin or angle");
+  if (numbers > 4) {
+    return XtcError(s.line, "%s: %d fields before the title, not 3 or 4", gContext, numbers);
+  }
+  if (!XtcFieldDouble(c, "ox", &s.ox) || !XtcFieldDouble(c, "oy", &s.oy) ||
+      (numbers == 4 && !XtcSkipFields(c, 1, "z")) || !XtcFieldDouble(c, "angle", &s.angle) ||
+      !XtcFieldQuoted(c, "title", s.title, XTC_TITLE_SIZE)) {
+    return 0;
+  }
+  const int row = gXtcStructureCnt;
+  const int keep = row < XTC_STRUCTURE_MAX;
+  if (keep) {
+    s.firstDrawing = gXtcDrawingCnt;
+    gXtcStructureList[gXtcStructureCnt++] = s;
+  }
+  const int drawingsBefore = gXtcDrawingCnt, pointsBefore = gXtcDrawPointCnt;
+  int dropped = 0;
+  for (;;) {
+    if (!XtcNextLine()) {
+      return XtcError(s.line, "STRUCTURE %d is cut off by the end of the plan", s.index);
+    }
+    XtcCursor b = {gLine};
+    if (gLine[0] == '#' || !XtcNextField(&b, &w, &len)) continue;
+    if (!XtcIsIndented()) {
+      if (XtcIs(w, len, "END$SEGS")) break;
+      return XtcError(s.line, "STRUCTURE %d has no END before line %d", s.index, gXtcPlan.lineCnt);
+    }
+    if (XtcIsBodyEnd(w, len)) break;
+    if (XtcIsSegmentToken(w, len) && !XtcReadDrawing(row, w, len, &b, keep && !dropped, &dropped)) {
+      return 0;
+    }
+  }
+  // A structure whose drawing did not fit is left out whole.
+  if (keep && !dropped) return 1;
+  if (keep) {
+    gXtcDrawingCnt = drawingsBefore;
+    gXtcDrawPointCnt = pointsBefore;
+    gXtcStructureCnt--;
+  }
+  if (gXtcStructuresLeftOut++ == 0) {
+    XtcWarning(s.line,
+               "more structures than the importer holds; STRUCTURE %d and later ones are "
+               "left out",
+               s.index);
+  }
+  return 1;
+}
+
 // LAYERS number visible ... "name" [...]; LAYERS CURRENT/LINK/SET are skipped.
 static int XtcReadLayer(XtcCursor* c) {
   gContext = "LAYERS";
@@ -870,6 +1054,7 @@ static int XtcReadTopLine(const char* w, int len, XtcCursor* c) {
     if (XtcIs(w, len, kXtcTypeNames[t])) return XtcReadTrackObject(t, c);
   }
   if (XtcIs(w, len, "CAR")) return XtcReadCar(c);
+  if (XtcIs(w, len, "STRUCTURE")) return XtcReadStructure(c);
   if (XtcIs(w, len, "TITLE1")) return XtcReadTitle(c, gXtcPlan.title1);
   if (XtcIs(w, len, "TITLE2")) return XtcReadTitle(c, gXtcPlan.title2);
   if (XtcIs(w, len, "SCALE")) {
@@ -887,8 +1072,7 @@ static int XtcReadTopLine(const char* w, int len, XtcCursor* c) {
   if (!keyword) return 0;
   if (XtcIs(w, len, "NOTE")) return gXtcPlan.version >= 12 || XtcSkipFreeText("NOTE", line);
   if (XtcIs(w, len, "TEXT") || XtcIs(w, len, "TABLEEDGE")) return 1;
-  const int required = XtcIs(w, len, "DRAW") || XtcIs(w, len, "STRUCTURE") ||
-                       XtcIs(w, len, "BZRLIN");
+  const int required = XtcIs(w, len, "DRAW") || XtcIs(w, len, "BZRLIN");
   return XtcSkipBody(keyword, line, required);
 }
 

@@ -4,10 +4,11 @@
 // segments are stored already placed (the part's origin and rotation applied).
 // Tables: gXtcObjectList (track objects), gXtcEndList (their ends), gXtcSegmentList (track
 // segments of turnouts, Bezier and Cornu pieces), gXtcPathList and gXtcPathItems (turnout
-// settings), gXtcCarList (rolling stock), gXtcLayerList, gXtcSkippedList (other keywords with
-// their counts); all emptied by InitXtcReader. A full table is an error of the plan, never a
-// write past it. Lines are read as bytes (8-bit text and CR LF accepted).
-// Called by the importer (ferrovane-import, the menu) and its fuzz target.
+// settings), gXtcCarList (rolling stock), gXtcLayerList, gXtcStructureList with gXtcDrawingList
+// and gXtcDrawPoints (buildings and other structures with their drawing), gXtcSkippedList (other
+// keywords with their counts); all emptied by InitXtcReader. A full table is an error of the plan,
+// never a write past it. Lines are read as bytes (8-bit text and CR LF accepted). Called by the
+// importer (ferrovane-import, the menu) and its fuzz target.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,10 @@ constexpr int XTC_PATH_ITEM_MAX = 120000;
 constexpr int XTC_CAR_MAX = 2000;
 constexpr int XTC_LAYER_MAX = 256;
 constexpr int XTC_SKIPPED_MAX = 64;
+// Structures past these tables are left out with a "WARNING:" line (the track still reads).
+constexpr int XTC_STRUCTURE_MAX = 5000;
+constexpr int XTC_DRAWING_MAX = 60000;
+constexpr int XTC_DRAW_POINT_MAX = 200000;
 constexpr int XTC_TITLE_SIZE = 128;
 constexpr int XTC_NAME_SIZE = 64;
 constexpr int XTC_SCALE_SIZE = 16;
@@ -120,6 +125,35 @@ struct XtcCar {
   int32_t line;
 };
 
+// Drawing segments of a structure, in the structure's own coordinates (not placed).
+enum XtcDrawingKind {
+  XTC_DRAW_LINE = 0,      // L: two points
+  XTC_DRAW_ARC = 1,       // A: around (cx, cy), radius r, from bearing a0 clockwise through a1
+  XTC_DRAW_CIRCLE = 2,    // G: a filled circle around (cx, cy), radius r
+  XTC_DRAW_POLYLINE = 3,  // Y: pointCnt points
+  XTC_DRAW_FILLED = 4     // F: a filled polygon of pointCnt points
+};
+
+struct XtcDrawing {
+  int32_t structure;             // the owner's row in gXtcStructureList
+  int32_t kind;                  // XtcDrawingKind
+  uint32_t colour;               // packed RGB
+  int32_t firstPoint, pointCnt;  // lines, polylines and polygons: their points in gXtcDrawPoints
+  double r, cx, cy, a0, a1;      // arcs and circles (r >= 0; a1 > 0)
+};
+
+// STRUCTURE index layer options 0 0 scale visible ox oy [z] angle "title": a building, tree,
+// bridge... drawn by its segments; placed like a turnout (its drawing turned clockwise by angle
+// about its origin, then moved to (ox, oy)).
+struct XtcStructure {
+  int32_t index;
+  int32_t layer;
+  int32_t line;
+  double ox, oy, angle;
+  char title[XTC_TITLE_SIZE];  // manufacturer TAB description TAB part number
+  int32_t firstDrawing, drawingCnt;
+};
+
 struct XtcLayer {
   int32_t number;
   int32_t visible;
@@ -156,6 +190,13 @@ extern XtcCar gXtcCarList[XTC_CAR_MAX];
 extern int gXtcCarCnt;
 extern XtcLayer gXtcLayerList[XTC_LAYER_MAX];
 extern int gXtcLayerCnt;
+extern XtcStructure gXtcStructureList[XTC_STRUCTURE_MAX];
+extern int gXtcStructureCnt;
+extern XtcDrawing gXtcDrawingList[XTC_DRAWING_MAX];
+extern int gXtcDrawingCnt;
+extern double gXtcDrawPoints[XTC_DRAW_POINT_MAX][2];
+extern int gXtcDrawPointCnt;
+extern int gXtcStructuresLeftOut;  // structures past the tables
 extern XtcSkipped gXtcSkippedList[XTC_SKIPPED_MAX];
 extern int gXtcSkippedCnt;
 
@@ -171,5 +212,7 @@ int XtcReadText(const char* name, const char* data, size_t size);
 int XtcObjectRow(int32_t index);
 // The layer record with this number; null when the plan has none.
 const XtcLayer* XtcLayerOf(int32_t number);
+// A point of a structure's drawing placed on the plan.
+void XtcStructurePlace(const XtcStructure* s, double x, double y, double out[2]);
 // Name of an object type ("STRAIGHT", "CURVE", ...).
 const char* XtcObjectTypeName(int type);

@@ -46,6 +46,7 @@ TEST(XtcFuzzCorpus, EverySeedReplaysToItsPlan) {
       {"duplicate-index.xtc", {0, 2, 4, 0, 0, 0}},
       {"format12.xtc", {1, 4, 9, 4, 2, 1}},
       {"format7.xtc", {1, 4, 8, 1, 1, 0}},
+      {"structures.xtc", {1, 3, 6, 0, 0, 0}},
       {"worked-example-crlf.xtc", {1, 4, 9, 3, 2, 0}},
       {"worked-example.xtc", {1, 4, 9, 3, 2, 0}},
   };

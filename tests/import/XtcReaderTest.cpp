@@ -611,10 +611,11 @@ TEST(XtcReader, SkipsAndCountsOtherKeywords) {
     const char* keyword;
     int count;
   };
-  const Count expected[] = {{"NOTE", 1},      {"DRAW", 2},  {"TEXT", 1},       {"STRUCTURE", 1},
+  const Count expected[] = {{"NOTE", 1},      {"DRAW", 2},  {"TEXT", 1},
                             {"TABLEEDGE", 1}, {"BLOCK", 1}, {"SWITCHMOTOR", 1}};
-  ASSERT_EQ(7, gXtcSkippedCnt);
-  for (int i = 0; i < 7; i++) {
+  ASSERT_EQ(6, gXtcSkippedCnt);
+  EXPECT_EQ(1, gXtcStructureCnt);  // structures are kept, not skipped
+  for (int i = 0; i < 6; i++) {
     EXPECT_STREQ(expected[i].keyword, gXtcSkippedList[i].keyword);
     EXPECT_EQ(expected[i].count, gXtcSkippedList[i].count) << expected[i].keyword;
   }
@@ -650,6 +651,86 @@ std::string StraightsPlan(int n) {
   return plan + "END\n";
 }
 
+// Structures are kept with their drawing in their own frame: lines, arcs, circles, polylines
+// and filled polygons (F4 with its extra field and typed points), with and without the z
+// placeholder; text and dimension lines are passed over; placing turns clockwise.
+TEST(XtcReader, KeepsStructuresWithTheirDrawing) {
+  const std::string plan =
+      "VERSION 10 3.0.0\n"
+      "STRUCTURE 5 1 0 0 0 HO 2 10.0 20.0 0 90.0 \"Walthers\tFreight \"\"A\"\"\t933\"\n"
+      "\tD 0 0\n"
+      "\tL3 0 0.05 0 0 0 4 0 0\n"
+      "\tL 255 0.05 4 0 4 2\n"
+      "\tA3 0 0 1.5 2 1 0 -45 90\n"
+      "\tG3 65280 0 0.25 1 1 0\n"
+      "\tZ 0 1 1 0 0 10 \"a label\"\n"
+      "\tM3 0 0 0 0 0 1 1 0 1\n"
+      "\tY3 0 0 2\n"
+      "\t\t0 0 0\n"
+      "\t\t1 1 0\n"
+      "\tF4 16711680 0 3 0\n"
+      "\t\t0 0 0\n"
+      "\t\t2 0 0\n"
+      "\t\t2 2 1\n"
+      "\tEND\n"
+      "STRUCTURE 6 0 0 0 0 HO 2 1.0 2.0 0.0 \"Tree\"\n"
+      "\tEND\n"
+      "END\n";
+  const ReadResult r = ReadPlan(plan);
+  ASSERT_EQ(1, r.ok) << r.out;
+  EXPECT_EQ("", r.out);
+  ASSERT_EQ(2, gXtcStructureCnt);
+  const XtcStructure& s = gXtcStructureList[0];
+  EXPECT_EQ(5, s.index);
+  EXPECT_EQ(1, s.layer);
+  EXPECT_STREQ("Walthers\tFreight \"A\"\t933", s.title);
+  EXPECT_DOUBLE_EQ(90.0, s.angle);
+  ASSERT_EQ(6, s.drawingCnt);
+  const int kinds[] = {XTC_DRAW_LINE,   XTC_DRAW_LINE,     XTC_DRAW_ARC,
+                       XTC_DRAW_CIRCLE, XTC_DRAW_POLYLINE, XTC_DRAW_FILLED};
+  for (int i = 0; i < 6; i++) EXPECT_EQ(kinds[i], gXtcDrawingList[s.firstDrawing + i].kind) << i;
+  const XtcDrawing& line2 = gXtcDrawingList[s.firstDrawing + 1];
+  EXPECT_EQ(255u, line2.colour);
+  EXPECT_DOUBLE_EQ(4.0, gXtcDrawPoints[line2.firstPoint + 1][0]);
+  EXPECT_DOUBLE_EQ(2.0, gXtcDrawPoints[line2.firstPoint + 1][1]);
+  const XtcDrawing& arc = gXtcDrawingList[s.firstDrawing + 2];
+  EXPECT_DOUBLE_EQ(1.5, arc.r);
+  EXPECT_DOUBLE_EQ(315.0, arc.a0);
+  EXPECT_DOUBLE_EQ(90.0, arc.a1);
+  EXPECT_DOUBLE_EQ(360.0, gXtcDrawingList[s.firstDrawing + 3].a1);
+  const XtcDrawing& fill = gXtcDrawingList[s.firstDrawing + 5];
+  EXPECT_EQ(16711680u, fill.colour);
+  ASSERT_EQ(3, fill.pointCnt);
+  EXPECT_DOUBLE_EQ(2.0, gXtcDrawPoints[fill.firstPoint + 2][1]);
+  // (4, 0) of the drawing turned 90 degrees clockwise about the origin (10, 20).
+  double placed[2];
+  XtcStructurePlace(&s, 4.0, 0.0, placed);
+  EXPECT_NEAR(10.0, placed[0], 1e-9);
+  EXPECT_NEAR(16.0, placed[1], 1e-9);
+  EXPECT_EQ(0, gXtcStructureList[1].drawingCnt);
+  EXPECT_DOUBLE_EQ(1.0, gXtcStructureList[1].ox);
+}
+
+// Structures past the table are left out with one warning; the plan still reads.
+TEST(XtcReader, StructuresPastTheTableAreLeftOutWithAWarning) {
+  std::string plan = "VERSION 10 3.0.0\n";
+  for (int i = 1; i <= XTC_STRUCTURE_MAX + 2; i++) {
+    plan += "STRUCTURE " + std::to_string(i) +
+            " 0 0 0 0 HO 2 0 0 0 0 \"Shed\"\n\tL3 0 0 0 0 0 1 1 0\n\tEND\n";
+  }
+  plan += "STRAIGHT 1 0 0 0 0 HO 2\n\tE 0 0 270\n\tE 1 0 90\n\tEND\nEND\n";
+  const ReadResult r = ReadPlan(plan);
+  ASSERT_EQ(1, r.ok) << r.out;
+  EXPECT_EQ("WARNING: t.xtc:" + std::to_string(2 + 3 * XTC_STRUCTURE_MAX) +
+                ": more structures than the importer holds; STRUCTURE " +
+                std::to_string(XTC_STRUCTURE_MAX + 1) + " and later ones are left out\n",
+            r.out);
+  EXPECT_EQ(XTC_STRUCTURE_MAX, gXtcStructureCnt);
+  EXPECT_EQ(2, gXtcStructuresLeftOut);
+  EXPECT_EQ(XTC_STRUCTURE_MAX, gXtcDrawingCnt);
+  EXPECT_EQ(1, gXtcObjectCnt);
+}
+
 TEST(XtcReader, BadPlansStopWithTheirErrorLine) {
   const std::string v10 = "VERSION 10 3.0.0\n";
   const std::string ok2 = "STRAIGHT 2 0 0 0 0 HO 2\n\tE 0 0 270\n\tE 1 0 90\n\tEND\n";
@@ -679,6 +760,13 @@ TEST(XtcReader, BadPlansStopWithTheirErrorLine) {
        "ERROR: t.xtc:2: STRAIGHT 1 has no END before line 5"},
       {"missing DRAW END", v10 + "DRAW 1 0 0 0 0 0 0 0 0\n\tL3 0 0 0 0 0 1 1 0\nEND\n",
        "ERROR: t.xtc:2: DRAW has no END before line 4"},
+      {"missing STRUCTURE END", v10 + "STRUCTURE 1 0 0 0 0 HO 2 0 0 0 0 \"Shed\"\n" + ok2,
+       "ERROR: t.xtc:2: STRUCTURE 1 has no END before line 3"},
+      {"polygon short of its points",
+       v10 + "STRUCTURE 1 0 0 0 0 HO 2 0 0 0 0 \"Shed\"\n\tF3 0 0 3\n\t\t0 0 0\n\tEND\n",
+       "ERROR: t.xtc:3: a polygon has 1 of its 3 point lines"},
+      {"STRUCTURE without title", v10 + "STRUCTURE 1 0 0 0 0 HO 2 0 0 0 0\n\tEND\n",
+       "ERROR: t.xtc:2: STRUCTURE: missing title"},
       {"NOTE cut off", v10 + "NOTE MAIN 0 0 0 0 10\ntext\n   END\n",
        "ERROR: t.xtc:2: NOTE is cut off by the end of the plan"},
       {"placed car without END",
