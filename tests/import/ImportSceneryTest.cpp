@@ -116,6 +116,7 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_PLATFORM], 1);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_TREE], 1);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_BRIDGE], 1);
+  EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_VEHICLE], 1);
   EXPECT_EQ(gImpReport.structureKinds[IMP_STRUCT_NOT_SCENERY], 1);
   EXPECT_EQ(gImpReport.structuresHidden, 1);
   bool noted = false;
@@ -135,7 +136,8 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
       {"Models/Buildings.xml", 1, 30, 45, 0, 10, 12, 6},   // 0.8 x 10 held at 6 in (+ roof)
       {"Models/Sheds.xml", 0, 2, 40, 0, 4, 4, 2},          // a shed at most 2 in (+ roof)
       {"Models/Platforms.xml", 0, 5, 13.2, 0, 8, 0.8, 0.15},
-      {"Models/Set-1/Trees.xml", 0, 55, 4, 0, 2, 2, 4},  // as wide as its circle, 4 in tall
+      {"Models/Set-1/Trees.xml", 0, 55, 4, 0, 2, 2, 4},    // as wide as its circle, 4 in tall
+      {"Models/Vehicles.xml", 0, 56, 40, 0, 4, 1.5, 0.9},  // a low box: 0.6 x 1.5 in
   };
   for (const Expect& e : cases) {
     SCOPED_TRACE(std::string(e.file) + " list " + std::to_string(e.list));
@@ -159,12 +161,13 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
     EXPECT_NEAR(top, e.h * kHO, 0.03);
     EXPECT_LE(l.lo[2], 0.0);  // stands on the table
   }
-  // The factory's walls in its own colour.
-  {
-    std::ifstream in(folder + "Models/Buildings.xml");
+  // The factory's walls and the trailer in their own colours.
+  for (const auto& fc : {std::make_pair("Models/Buildings.xml", "<clr>0.502,0.251,0.753,1</clr>"),
+                         std::make_pair("Models/Vehicles.xml", "<clr>0.125,0.251,0.627,1</clr>")}) {
+    std::ifstream in(folder + fc.first);
     std::stringstream ss;
     ss << in.rdbuf();
-    EXPECT_NE(ss.str().find("<clr>0.502,0.251,0.753,1</clr>"), std::string::npos);
+    EXPECT_NE(ss.str().find(fc.second), std::string::npos) << fc.first;
   }
 
   // The bridge: a deck just under the rails of the line 3 in up.
@@ -198,10 +201,12 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   // The program's loader takes every file without a message: one entry per list.
   const std::string messages = LoadModels(folder);
   EXPECT_EQ(messages, "");
-  EXPECT_EQ(gModelSetCnt[0],
-            static_cast<int>(ReadModelFile(folder + "Models/Buildings.xml").size() +
-                             ReadModelFile(folder + "Models/Sheds.xml").size() + 1 + 1 +
-                             supports.size()));
+  size_t lists = 0;
+  for (const char* f : {"Buildings", "Sheds", "Platforms", "Bridges", "Vehicles", "Supports"}) {
+    lists += ReadModelFile(folder + "Models/" + f + ".xml").size();
+  }
+  EXPECT_EQ(lists, 2u + 1u + 1u + 1u + 1u + supports.size());
+  EXPECT_EQ(gModelSetCnt[0], static_cast<int>(lists));
   EXPECT_EQ(gModelSetCnt[1], 1);
   RemoveTree(folder);
 }
