@@ -1,7 +1,9 @@
 // Importing a generated XTrackCAD plan of about 2,000 track ends and 8,000 inches of track: a
 // snake of HO straights 8 in long, 40 to a row, each row joined to the next by a half circle
-// of 6 in radius. Measured: reading the text, converting it, and writing the layout's files;
-// the same three steps the importer takes before it reads the layout back.
+// of 6 in radius; between the rows a house (a 4 x 3 in outline of lines) and a tree every
+// 24 in (about 300 of each). Measured: reading the text, converting it, and writing the
+// layout's files with its models; the same three steps the importer takes before it reads the
+// layout back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -72,6 +74,23 @@ std::string GeneratedPlan(int rows, int perRow, double* inches, int* ends) {
     *ends += 2;
     index++;
   }
+  // Houses and trees between the rows.
+  for (int row = 0; row + 1 < rows; row++) {
+    const double y = row * 2.0 * r + r;
+    for (double x = 8.0; x + 6.0 < perRow * len; x += 24.0) {
+      std::snprintf(line, sizeof(line),
+                    "STRUCTURE %d 1 0 0 0 HO 2 %.6f %.6f 0 0.000000 \"Generated\tHouse\t1\"\n"
+                    "\tL3 0 0.05 0 0 0 4 0 0\n\tL3 0 0.05 4 0 0 4 3 0\n"
+                    "\tL3 0 0.05 4 3 0 0 3 0\n\tL3 0 0.05 0 3 0 0 0 0\n\tEND\n",
+                    index++, x, y - 1.5);
+      s += line;
+      std::snprintf(line, sizeof(line),
+                    "STRUCTURE %d 1 0 0 0 HO 2 %.6f %.6f 0 0.000000 \"\t3\"\" Shade Tree\t\"\n"
+                    "\tA3 0 0 1.2 0 0 0 0 360\n\tEND\n",
+                    index++, x + 12.0, y);
+      s += line;
+    }
+  }
   s += "END\n";
   return s;
 }
@@ -93,6 +112,8 @@ void BM_ImportGeneratedPlan(benchmark::State& state) {
   state.counters["joined"] = gImpReport.joinedPairs;
   state.counters["free"] = gImpReport.freeEnds;
   state.counters["pieces"] = gImpReport.piecesWritten;
+  state.counters["houses"] = gImpReport.structuresWritten[IMP_STRUCT_BUILDING];
+  state.counters["trees"] = gImpReport.structuresWritten[IMP_STRUCT_TREE];
   std::system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_ImportGeneratedPlan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
