@@ -47,7 +47,7 @@ constexpr int kVertexBudget = VERTEX_CAPACITY[kModelTable] < ELEMENT_CAPACITY[kM
 // One mesh (a polygon list) at a time.
 constexpr int kMeshVertexMax = 40000;
 constexpr int kMeshPolyMax = 256;
-constexpr int kLoopPointMax = 512;
+constexpr int kLoopPointMax = 256;
 constexpr int kLoopMax = 64;
 
 struct MeshVertex {
@@ -979,10 +979,18 @@ void BridgeMesh(const XtcStructure* s, const Outline* o, double* heightOut) {
   const double reach = std::hypot(hi[0] - lo[0], hi[1] - lo[1]) / 2.0 * gK;
   double zLow = 0.0, zHigh = 0.0;
   const double z = TrackNear(x, y, reach, &zLow, &zHigh) ? zHigh : 0.0;
-  const int solid =
-      std::strstr(s->title, "bridge") == nullptr && std::strstr(s->title, "Bridge") == nullptr &&
-      std::strstr(s->title, "Trestle") == nullptr && std::strstr(s->title, "trestle") == nullptr &&
-      std::strstr(s->title, "Viaduct") == nullptr && z < 0.75 * gK;
+  // Abutments, retaining walls and culverts are solid; bridges, trestles and viaducts decks.
+  char lower[XTC_TITLE_SIZE];
+  size_t n = 0;
+  for (; s->title[n] && n + 1 < sizeof lower; n++) {
+    const char ch = s->title[n];
+    lower[n] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  }
+  lower[n] = '\0';
+  int solid = 0;
+  for (const char* word : {"abutment", "wall", "culvert", "widerlager", "mauer"}) {
+    solid = solid || std::strstr(lower, word) != nullptr;
+  }
   (void)o;
   if (solid || z < 0.3 * gK) {
     // Abutment, retaining wall, culvert (or a bridge on the table): solid up to the track.

@@ -115,7 +115,7 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_SHED], 1);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_PLATFORM], 1);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_TREE], 1);
-  EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_BRIDGE], 1);
+  EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_BRIDGE], 2);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_VEHICLE], 1);
   EXPECT_EQ(gImpReport.structureKinds[IMP_STRUCT_NOT_SCENERY], 1);
   EXPECT_EQ(gImpReport.structuresHidden, 1);
@@ -170,11 +170,14 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
     EXPECT_NE(ss.str().find(fc.second), std::string::npos) << fc.first;
   }
 
-  // The bridge: a deck just under the rails of the line 3 in up.
+  // The bridge: a deck just under the rails of the line 3 in up; the abutment solid from the
+  // table up to them.
   const std::vector<ModelList> bridges = ReadModelFile(folder + "Models/Bridges.xml");
-  ASSERT_EQ(bridges.size(), 1u);
+  ASSERT_EQ(bridges.size(), 2u);
   EXPECT_NEAR(bridges[0].hi[2], 3.0 * kHO, 2.0);
   EXPECT_GT(bridges[0].lo[2], 2.0 * kHO);
+  EXPECT_NEAR(bridges[1].hi[2], 3.0 * kHO, 2.0);
+  EXPECT_LE(bridges[1].lo[2], 0.0);
 
   // Piers under the raised line (x = 20 in), none on the low line (y = 12 in) it crosses and
   // none under the table-level track; the ramp (0.2 to 0.6 in) on an embankment.
@@ -205,7 +208,7 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   for (const char* f : {"Buildings", "Sheds", "Platforms", "Bridges", "Vehicles", "Supports"}) {
     lists += ReadModelFile(folder + "Models/" + f + ".xml").size();
   }
-  EXPECT_EQ(lists, 2u + 1u + 1u + 1u + 1u + supports.size());
+  EXPECT_EQ(lists, 2u + 1u + 1u + 2u + 1u + supports.size());
   EXPECT_EQ(gModelSetCnt[0], static_cast<int>(lists));
   EXPECT_EQ(gModelSetCnt[1], 1);
   RemoveTree(folder);
