@@ -319,7 +319,7 @@ static void PlanFolderRemove() {
 }
 
 // Converts plan i and opens it. 1 when it is open; 0 when it is not, with *emptied set when the
-// modules were emptied on the way (the written layout was read back and failed).
+// second phase had already emptied the modules (the layout open before is gone).
 static int PlanOpen(int i, int* emptied) {
   static int exitHook = 0;
   if (!exitHook) exitHook = std::atexit(PlanFolderRemove) == 0;
