@@ -56,19 +56,8 @@ std::string OutputSoFar(const E2EProgram& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Shots a second apart until two barely differ in the scene; the last.
 Screenshot SettledShot(const E2EProgram& p) {
-  Screenshot prev = E2EShot(p), cur = prev;
-  WaitFor(
-      [&] {
-        E2ESleep(1.0);
-        cur = E2EShot(p);
-        const bool still = ShotDifference(prev, cur, 0, kSceneTop, kWinW, kSceneBottom, 24) < 0.01;
-        prev = cur;
-        return still;
-      },
-      30.0);
-  return cur;
+  return E2ESettledShot(p, kWinW, kSceneTop, kSceneBottom);
 }
 
 // The help text's second line names the layout.
