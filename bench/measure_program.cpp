@@ -4,6 +4,13 @@
 //   measure_program open   start-up to the first frame; the showcase opened ten times in a
 //                          row (time and resident memory after each); the generated
 //                          near-capacity layout opened (time, with the upload).
+//   measure_program plans DIR
+//                          every XTrackCAD plan of DIR/Plans/ (DIR stands as the per-user
+//                          library) chosen from "Open XTrackCAD Plan" three times, the
+//                          showcase open before each: the time from the menu's callback to
+//                          the end of the first frame drawn after it (conversion, opening,
+//                          upload, one frame, glFinish), its CPU time and resident memory;
+//                          then the two phases of the conversion alone, for each plan.
 //   measure_program idle S the showcase at rest for S seconds (default 60), then paused, each
 //                          with the loop's sleep and without it (the idle callback returning
 //                          at once until the tick is due): the process's CPU time, the main
@@ -24,14 +31,17 @@
 #include <string>
 
 #include "GeneratedLayout.h"
+#include "MenuMngr.h"
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
 #include "OpenGLUtils.h"
 #include "SoundMngr.h"
 #include "TextureMngr.h"
+#include "TrackMngr.h"
 #include "TrainCarMngr.h"
 #include "VertexMngr.h"
 #include "Views.h"
+#include "XtcImport.h"
 #include "main.h"
 
 namespace {
@@ -142,6 +152,54 @@ int MeasureOpen() {
   return 0;
 }
 
+int MeasurePlans(const char* dir) {
+  std::snprintf(gUserLibPath, sizeof(gUserLibPath), "%s/", dir);
+  StartUp(nullptr);  // the menus list the plans
+  OpenShowcase();
+  InitLoopTimer();
+  DisplayFuncCall();
+  glFinish();
+  if (gPlanFileCnt == 0) {
+    std::printf("no plans in %s/Plans/\n", dir);
+    return 1;
+  }
+  for (int i = 0; i < gPlanFileCnt; i++) {
+    for (int run = 1; run <= 3; run++) {
+      OpenShowcase();
+      DisplayFuncCall();
+      glFinish();
+      const double w0 = WallNow(), c0 = ProcessCpu();
+      OpenPlanMenuCall(i);
+      DisplayFuncCall();
+      glFinish();
+      const double wall = WallNow() - w0, cpu = ProcessCpu() - c0;
+      const int opened = std::strcmp(gLayoutName, GetPlanName(i)) == 0;
+      std::printf(
+          "plan %-30s run %d: %s %.3f s wall, %.3f s CPU to the first frame (%d pieces, %d "
+          "segments), resident %ld KiB\n",
+          GetPlanName(i), run, opened ? "opened" : "NOT OPENED", wall, cpu, gSectionCnt,
+          gSegmentCnt, RssKiB());
+    }
+  }
+  for (int i = 0; i < gPlanFileCnt; i++) {
+    char folder[FILE_PATH_MAX];
+    if (!TempFolderCreate(folder, sizeof(folder), "ferrovane-plan-")) return 1;
+    ImpFinish done;
+    const double t0 = WallNow();
+    const int prepared = XtcImportPrepare(GetPlanFilePath(i), nullptr, folder);
+    const double t1 = WallNow();
+    const int finished = prepared && XtcImportFinish(folder, nullptr, &done);
+    const double t2 = WallNow();
+    FolderRemoveTree(folder);
+    std::printf(
+        "plan %-30s conversion alone: read, convert, write %.3f s; read back, write "
+        "again %.3f s%s\n",
+        GetPlanName(i), t1 - t0, t2 - t1, finished ? "" : " (FAILED)");
+  }
+  OpenShowcase();
+  return 0;
+}
+
 void IdleRun(const char* what, double seconds, int paused, int nap) {
   gPauseMode = paused;
   gIdle = nap ? IdleFunc : BusyIdle;
@@ -178,9 +236,10 @@ int MeasureIdle(double seconds) {
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc >= 2 && std::strcmp(argv[1], "open") == 0) return MeasureOpen();
+  if (argc >= 3 && std::strcmp(argv[1], "plans") == 0) return MeasurePlans(argv[2]);
   if (argc >= 2 && std::strcmp(argv[1], "idle") == 0) {
     return MeasureIdle(argc >= 3 ? std::atof(argv[2]) : 60.0);
   }
-  std::fprintf(stderr, "usage: %s open | idle [seconds]\n", argv[0]);
+  std::fprintf(stderr, "usage: %s open | plans DIR | idle [seconds]\n", argv[0]);
   return 2;
 }

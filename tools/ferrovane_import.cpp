@@ -1,9 +1,9 @@
 // ferrovane-import: turns an XTrackCAD layout plan (.xtc) into a Ferrovane layout folder.
-// The plan is read (XtcReader), converted (XtcConvert) and written into a temporary folder
+// The plan is read and converted (XtcImport's first phase) and written into a temporary folder
 // beside the destination; the written layout is then read back through the simulator's own
 // readers to set each switch as the plan saved it and, for a plan without placed cars, to
-// stand the default train where it can run furthest; the folder is renamed into place at the
-// end, so a failure leaves nothing half-written.
+// stand the default train where it can run furthest (the second phase); the folder is renamed
+// into place at the end, so a failure leaves nothing half-written.
 // Exit status: 0 on success, 1 on any error, 2 for a wrong command line.
 //
 // Usage: ferrovane-import PLAN.xtc [--name NAME] [--library DIR] [--all-layers] [--force]
@@ -11,27 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "ModelMngr.h"
-#include "OSTimerUtils.h"
-#include "SLIFParser.h"
-#include "SceneryMngr.h"
-#include "SmokeMngr.h"
-#include "StdoutCapture.h"
-#include "TrackMngr.h"
-#include "TrainCarMngr.h"
-#include "TransitionMngr.h"
-#include "VertexMngr.h"
-#include "WheelMngr.h"
-#include "XMLScanner.h"
 #include "XtcConvert.h"
+#include "XtcImport.h"
 #include "XtcReader.h"
 
 namespace {
@@ -118,181 +105,6 @@ std::string DefaultName(const char* planPath) {
   return SafeName(p);
 }
 
-// Reads the written layout with the simulator's readers; returns their messages.
-std::string ReadBack(const std::string& folder, bool* ok) {
-  StdoutCapture quiet;  // the modules' own start-up reads the program's library, not this one
-  quiet.Begin();
-  InitVertexMngr();
-  InitOSTimerUtils();
-  InitTransitionMngr();
-  InitTrackMngr(0);
-  InitWheelMngr();
-  SmokeMngrInit(5);
-  InitTrainCarMngr(2);
-  InitSceneryMngr(3, 4, 5);
-  InitXMLScanner(0);
-  InitSLIFParser();
-  quiet.End();
-  StdoutCapture c;
-  c.Begin();
-  const std::string plan = folder + "Layout.slif";
-  FILE* f = std::fopen(plan.c_str(), "r");
-  *ok = false;
-  if (f) {
-    *ok = ParseSLIFLayout(3, 4, 5, f) != 0;
-    std::fclose(f);
-    if (*ok) DefineTrackGeometry();  // also walks each branch's paths
-  }
-  return c.End();
-}
-
-double Dist2(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
-
-double DistToSegment(double x, double y, const std::pair<double, double>& a,
-                     const std::pair<double, double>& b) {
-  const double dx = b.first - a.first, dy = b.second - a.second;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0.0 ? ((x - a.first) * dx + (y - a.second) * dy) / len2 : 0.0;
-  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-  return Dist2(x, y, a.first + t * dx, a.second + t * dy);
-}
-
-// Points along a track segment of the plan, in layout units.
-std::vector<std::pair<double, double>> SegmentPoints(const XtcSegment* s) {
-  std::vector<std::pair<double, double>> pts;
-  const double k = gImpReport.unitsPerInch;
-  auto add = [&](double x, double y) {
-    pts.emplace_back(x * k + gImpReport.offsetX, y * k + gImpReport.offsetY);
-  };
-  if (s->kind == XTC_SEG_CURVE) {
-    for (int i = 0; i <= 20; i++) {
-      const double b = (s->a0 + s->a1 * i / 20.0) * 3.14159265358979 / 180.0;
-      add(s->cx + std::fabs(s->r) * std::sin(b), s->cy + std::fabs(s->r) * std::cos(b));
-    }
-  } else if (s->kind == XTC_SEG_STRAIGHT) {
-    for (int i = 0; i <= 20; i++) {
-      add(s->p[0][0] + (s->p[1][0] - s->p[0][0]) * i / 20.0,
-          s->p[0][1] + (s->p[1][1] - s->p[0][1]) * i / 20.0);
-    }
-  } else {
-    for (int i = 0; i < 4; i++) add(s->p[i][0], s->p[i][1]);
-  }
-  return pts;
-}
-
-// Labels to throw so that each plain, curved or wye turnout stands as the plan saved it. The
-// mapping is certain when exactly one branch lies at the part's shared end with every path in
-// the part, and one of its paths runs along the saved route (its walk of 150 units stays
-// within 5 units of the route) while the other does not.
-std::vector<std::string> SwitchToggles(int* set, int* uncertain) {
-  std::vector<std::string> labels;
-  *set = *uncertain = 0;
-  for (int o = 0; o < gXtcObjectCnt; o++) {
-    const XtcObject* ob = &gXtcObjectList[o];
-    if (ob->type != XTC_TURNOUT || ob->endCnt != 3 || ob->pathCnt < 2) continue;
-    const int kind = XtcTurnoutKind(o);
-    if (kind != IMP_KIND_PLAIN && kind != IMP_KIND_CURVED && kind != IMP_KIND_WYE) continue;
-    const int entry = XtcTurnoutEntryEnd(o);
-    if (entry < 0 || ob->position < 0 || ob->position >= ob->pathCnt) {  // no shared end
-      (*uncertain)++;
-      continue;
-    }
-    // The saved route's centre line.
-    std::vector<std::pair<double, double>> route;
-    const XtcPath* path = &gXtcPathList[ob->firstPath + ob->position];
-    for (int i = 0; i < path->itemCnt; i++) {
-      const int num = std::abs(gXtcPathItems[path->firstItem + i]);
-      for (int g = 0; g < ob->segmentCnt; g++) {
-        const XtcSegment* s = &gXtcSegmentList[ob->firstSegment + g];
-        if (s->number != num) continue;
-        const auto pts = SegmentPoints(s);
-        route.insert(route.end(), pts.begin(), pts.end());
-      }
-    }
-    int trackID = 0;
-    for (int p = 0; p < gImpPieceCnt && !trackID; p++) {
-      if (gImpPieceList[p].object == o) trackID = gImpPieceList[p].trackID;
-    }
-    // The part's branch: every path in the part (it may lie inside the part, where routes
-    // that share a lead part).
-    int branch = -1, hits = 0;
-    for (int b = 0; b < gBranchCnt; b++) {
-      const Branch* br = &gBranchList[b];
-      bool mine = br->pathCnt >= 2;
-      for (int i = 0; i < br->pathCnt; i++) {
-        mine = mine && br->segs[i] && br->segs[i]->section && br->segs[i]->section->ID == trackID;
-      }
-      if (!mine) continue;
-      hits++;
-      branch = b;
-    }
-    if (hits != 1 || route.empty()) {
-      (*uncertain)++;
-      continue;
-    }
-    const Branch* br = &gBranchList[branch];
-    const double ex = br->pnt.x, ey = br->pnt.y;
-    // Each path's walk against the route: the largest distance of its points (those within
-    // the part) from the route's centre line.
-    double worstOf[BRANCH_PATH_MAX] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < br->pathCnt; i++) {
-      for (int p = 1; p < BRANCH_PATH_PNTS; p++) {
-        const Point3D& q = br->pathPnts[i][p];
-        if (Dist2(q.x, q.y, ex, ey) > Dist2(route.back().first, route.back().second, ex, ey) + 1.0)
-          continue;
-        double d = 1e300;
-        for (size_t r = 1; r < route.size(); r++) {
-          d = std::fmin(d, DistToSegment(q.x, q.y, route[r - 1], route[r]));
-        }
-        worstOf[i] = std::fmax(worstOf[i], d);
-      }
-    }
-    int target = 0;
-    for (int i = 1; i < br->pathCnt; i++) {
-      if (worstOf[i] < worstOf[target]) target = i;
-    }
-    double second = 1e300;
-    for (int i = 0; i < br->pathCnt; i++) {
-      if (i != target) second = std::fmin(second, worstOf[i]);
-    }
-    if (!(worstOf[target] < 2.0 && second > worstOf[target] + 2.0)) {
-      (*uncertain)++;
-      continue;
-    }
-    const int throws = (target - br->currPath + br->pathCnt) % br->pathCnt;
-    for (int t = 0; t < throws; t++) labels.push_back(br->label);
-    (*set)++;
-  }
-  return labels;
-}
-
-// For a plan without placed cars: the plain track, and its direction, from whose start a
-// position runs furthest before a dead end (up to 40,000 units).
-int BestStartTrack(double* runUnits) {
-  int bestID = 0;
-  double bestRun = -1.0;
-  Position* pos =
-      PositionAdd(gSegmentCnt > 0 && gSegmentList[0].section ? gSegmentList[0].section->ID : 0, 0);
-  std::vector<int> seen;
-  for (int s = 0; s < gSegmentCnt; s++) {
-    const Section* sec = gSegmentList[s].section;
-    if (!sec || sec->turnout) continue;
-    bool dup = false;
-    for (int id : seen) dup = dup || id == sec->ID;
-    if (dup) continue;
-    seen.push_back(sec->ID);
-    for (int rev = 0; rev < 2; rev++) {
-      PositionMoveToTrack(pos, sec->ID, rev);
-      double run = 0.0;
-      while (run < 40000.0 && PositionMove(pos, 10.0f)) run += 10.0;
-      // The train's positive IDs stand it facing back from the track's start.
-      if (run > bestRun + 1e-9) bestRun = run, bestID = rev ? sec->ID : -sec->ID;
-    }
-  }
-  *runUnits = bestRun;
-  return bestID;
-}
-
 int Usage(const char* argv0) {
   std::fprintf(stderr,
                "Usage: %s PLAN.xtc [--name NAME] [--library DIR] [--all-layers] [--force]\n",
@@ -326,9 +138,7 @@ int main(int argc, char** argv) {
   }
   if (!planPath) return Usage(argv[0]);
 
-  InitXtcReader();
-  if (!XtcReadFile(planPath)) return 1;
-  if (!XtcConvertPlan(&options)) return 1;
+  if (!XtcImportRead(planPath, &options)) return 1;
 
   // Where the layout goes.
   if (library.empty()) {
@@ -361,33 +171,21 @@ int main(int argc, char** argv) {
   };
   if (!XtcWriteLayout(tmp.c_str(), nullptr, 0)) return fail();
 
-  // Read back: switch settings and the default train's place.
-  bool ok = false;
-  std::string messages = ReadBack(tmp, &ok);
-  if (!ok) {
-    std::printf("ERROR: the written layout could not be read back:\n%s", messages.c_str());
+  // Read back: switch settings and the default train's place; written again.
+  FILE* readBack = std::tmpfile();
+  ImpFinish done;
+  if (!XtcImportFinish(tmp.c_str(), readBack, &done)) {
+    if (readBack) std::fclose(readBack);
     return fail();
   }
-  int set = 0, uncertain = 0;
-  const std::vector<std::string> toggles = SwitchToggles(&set, &uncertain);
-  if (gImpTrainCnt == 0) {
-    double run = 0.0;
-    const int track = BestStartTrack(&run);
-    ImpTrain* tr = &gImpTrainList[gImpTrainCnt++];
-    std::memset(tr, 0, sizeof(*tr));
-    tr->trackID = track;
-    const char* cars[] = {"Caboose1", "BoxCar2", "FlatCar1_Crates", "BoxCar1", "Engine1_Red"};
-    for (const char* c : cars) std::snprintf(tr->cars[tr->carCnt++], IMP_CAR_NAME_SIZE, "%s", c);
-    tr->steam = 1;
-    ImpNote(
-        "no placed cars: one train (engine and four cars) on track %d, %.0f units of track "
-        "ahead before a dead end%s",
-        track, run, run >= 40000.0 ? " or more" : "");
+  std::string messages;
+  if (readBack) {
+    std::rewind(readBack);
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), readBack)) > 0) messages.append(chunk, n);
+    std::fclose(readBack);
   }
-  std::vector<const char*> labels;
-  for (const std::string& l : toggles) labels.push_back(l.c_str());
-  if (!XtcWriteLayout(tmp.c_str(), labels.data(), static_cast<int>(labels.size()))) return fail();
-  messages = ReadBack(tmp, &ok);
 
   // Into place.
   if (IsDir(dest)) {
@@ -428,7 +226,7 @@ int main(int argc, char** argv) {
     if (r.switchKinds[k]) std::printf(" %s %d", ImpSwitchKindName(k), r.switchKinds[k]), kinds++;
   }
   if (kinds == 0) std::printf(" none");
-  std::printf("; set as saved: %d, left as drawn: %d\n", set, uncertain);
+  std::printf("; set as saved: %d, left as drawn: %d\n", done.switchesSet, done.switchesLeft);
   std::printf("Heights: %d defined, %.2f to %.2f in (lowest track at 0)\n", r.definedHeights,
               r.heightMin, r.heightMax);
   for (int t = 0; t < gImpTrainCnt; t++) {

@@ -1,6 +1,6 @@
-// MenuMngr: menu lists. The layout list holds up to 128 folders, the SLIF list up to 128
-// files: the library's, then those of the per-user library, each part sorted by name (the
-// listing's order); an entry keeps the full path of its own folder. A layout entry's paths get
+// MenuMngr: menu lists. The layout list holds up to 128 folders, the SLIF and the plan lists up
+// to 128 files each: the library's, then those of the per-user library, each part sorted by name
+// (the listing's order); an entry keeps the full path of its own folder. A layout entry's paths get
 // a trailing "/" when it fits; one that does not fit is left out of the list with a "WARNING:"
 // line.
 #include "MenuMngr.h"
@@ -25,6 +25,8 @@ FileDef gLayoutFileDefs[LAYOUT_LIST_MAX];
 int gLayoutFileCnt = 0;
 FileDef gSLIFFileDefs[SLIF_LIST_MAX];
 int gSLIFFileCnt = 0;
+FileDef gPlanFileDefs[PLAN_LIST_MAX];
+int gPlanFileCnt = 0;
 char gMainMenu[MAIN_MENU_LINES][MAIN_MENU_LINE_SIZE];
 
 // The fixed lines of the help text; lines 1 and 2 are formatted with the two names.
@@ -109,6 +111,16 @@ void CreateSLIFsMenu(void (*callback)(int)) {
   for (int i = 0; i < gSLIFFileCnt; i++) glutAddMenuEntry(gSLIFFileDefs[i].name, i);
 }
 
+void CreatePlansMenu(void (*callback)(int)) {
+  std::memset(gPlanFileDefs, 0, sizeof(gPlanFileDefs));
+  gPlanFileCnt =
+      GetFolderFileDefList(gPlanFileDefs, 0, PLAN_LIST_MAX, GetLibPath(), "Plans", ".xtc");
+  gPlanFileCnt = GetUserFileDefList(gPlanFileDefs, gPlanFileCnt, PLAN_LIST_MAX, "Plans", ".xtc");
+  if (!callback) return;
+  gPlansMID = glutCreateMenu(callback);
+  for (int i = 0; i < gPlanFileCnt; i++) glutAddMenuEntry(gPlanFileDefs[i].name, i);
+}
+
 const char* GetLayoutFolderPath(int i) {
   return (i >= 0 && i < LAYOUT_LIST_MAX) ? gLayoutFileDefs[i].path : "";
 }
@@ -119,6 +131,14 @@ const char* GetSLIFFilePath(int i) {
 
 const char* GetSLIFName(int i) {
   return (i >= 0 && i < SLIF_LIST_MAX) ? gSLIFFileDefs[i].name : "";
+}
+
+const char* GetPlanFilePath(int i) {
+  return (i >= 0 && i < PLAN_LIST_MAX) ? gPlanFileDefs[i].path : "";
+}
+
+const char* GetPlanName(int i) {
+  return (i >= 0 && i < PLAN_LIST_MAX) ? gPlanFileDefs[i].name : "";
 }
 
 void SetGLMainMenu(const char* layoutName, const char* viewName) {
@@ -139,7 +159,7 @@ void SetGLMainMenu(const char* layoutName, const char* viewName) {
 
 int gDisplayStatusMID = 0, gKeyboardStatusMID = 0, gSceneryColorsMID = 0, gSceneryTexturesMID = 0,
     gWaterTexturesMID = 0, gTrainMomentumMID = 0, gLabelTimerMID = 0, gTextColorsMID = 0,
-    gPreferencesMID = 0, gLayoutsMID = 0, gSLIFsMID = 0, gMainMID = 0;
+    gPreferencesMID = 0, gLayoutsMID = 0, gSLIFsMID = 0, gPlansMID = 0, gMainMID = 0;
 
 // A menu whose entries are the texts given, valued by row.
 static int MenuWithEntries(void (*callback)(int), const char* const* entries, int count) {
@@ -212,6 +232,7 @@ void CreateMainMenu(void (*callback)(int)) {
   glutAddSubMenu("Open Layout", gLayoutsMID);
   glutAddSubMenu("Preferences", gPreferencesMID);
   if (gSLIFFileCnt > 0) glutAddSubMenu("Open SLIF", gSLIFsMID);
+  if (gPlanFileCnt > 0) glutAddSubMenu("Open XTrackCAD Plan", gPlansMID);
   glutAttachMenu(GLUT_RIGHT_BUTTON);
 }
 

@@ -1,5 +1,5 @@
-// MenuMngr: the popup menus and the lists behind "Open Layout" and "Open SLIF", and the
-// text drawn over the scene. The lists are built once at start-up.
+// MenuMngr: the popup menus and the lists behind "Open Layout", "Open SLIF" and "Open XTrackCAD
+// Plan", and the text drawn over the scene. The lists are built once at start-up.
 #pragma once
 
 #include "OSFileMngr.h"
@@ -8,18 +8,21 @@ constexpr int LAYOUT_LIST_MAX = 128;
 constexpr int MAIN_MENU_LINES = 39;
 constexpr int MAIN_MENU_LINE_SIZE = 64;
 constexpr int SLIF_LIST_MAX = 128;
+constexpr int PLAN_LIST_MAX = 128;
 
 extern FileDef gLayoutFileDefs[LAYOUT_LIST_MAX];
 extern int gLayoutFileCnt;
 extern FileDef gSLIFFileDefs[SLIF_LIST_MAX];
 extern int gSLIFFileCnt;
+extern FileDef gPlanFileDefs[PLAN_LIST_MAX];
+extern int gPlanFileCnt;
 extern char gMainMenu[MAIN_MENU_LINES][MAIN_MENU_LINE_SIZE];
 constexpr int TEXT_COLOR_CNT = 4;
 extern const float gTextColor[TEXT_COLOR_CNT][3];
 extern int gTextColorIndex;
 extern int gDisplayStatusMID, gKeyboardStatusMID, gSceneryColorsMID, gSceneryTexturesMID,
     gWaterTexturesMID, gTrainMomentumMID, gLabelTimerMID, gTextColorsMID, gPreferencesMID,
-    gLayoutsMID, gSLIFsMID, gMainMID;
+    gLayoutsMID, gSLIFsMID, gPlansMID, gMainMID;
 extern float gTextX, gTextY, gTextXOffset, gTextYOffset;
 extern void* gFont;
 extern int gVP[4];
@@ -43,6 +46,10 @@ void CreateLayoutsMenu(void (*callback)(int) = nullptr);
 // Lists the "SLIF" folder of the library, then of the per-user library, for ".slif" files
 // and, with a callback, makes its menu.
 void CreateSLIFsMenu(void (*callback)(int) = nullptr);
+// Lists the "Plans" folder of the library, then of the per-user library, for ".xtc" files
+// (XTrackCAD plans; a missing folder is passed over without a message) and, with a callback,
+// makes the "Open XTrackCAD Plan" menu of them.
+void CreatePlansMenu(void (*callback)(int) = nullptr);
 // Selection callbacks of the preference menus.
 void DisplayStatusMenuCal(int value);
 void KeyboardStatusMenuCal(int value);
@@ -60,6 +67,10 @@ const char* GetLayoutFolderPath(int i);
 const char* GetSLIFFilePath(int i);
 // Name of SLIF file i without ".slif"; "" for an index without an entry.
 const char* GetSLIFName(int i);
+// Full path of plan file i; "" for an index without an entry.
+const char* GetPlanFilePath(int i);
+// Name of plan file i without ".xtc"; "" for an index without an entry.
+const char* GetPlanName(int i);
 // Rebuilds the help text with the layout's name and the view mode's display name.
 void SetGLMainMenu(const char* layoutName, const char* viewName);
 // Draws this frame's panels: help or view menu, and the throttle bars.

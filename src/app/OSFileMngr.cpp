@@ -193,6 +193,16 @@ int GetUserFileDefList(FileDef* list, int count, int max, const char* sub, const
   return GetFileDefList(list, count, max, gUserLibPath, sub, ext);
 }
 
+int GetFolderFileDefList(FileDef* list, int count, int max, const char* base, const char* sub,
+                         const char* ext) {
+  if (!list || !base || !sub) return count;
+  char folder[APP_PATH_MAX];
+  const int len = std::snprintf(folder, sizeof(folder), "%s%s", base, sub);
+  // A path too long to test goes on to the listing, which says so.
+  if (len >= 0 && len < APP_PATH_MAX && !IsFolderPath(folder)) return count;
+  return GetFileDefList(list, count, max, base, sub, ext);
+}
+
 static int IsFolder(const char* folder, const char* entry) {
   char path[FILE_PATH_MAX];
   const int len = std::snprintf(path, sizeof(path), "%s%s", folder, entry);
@@ -245,6 +255,48 @@ int GetFileDefIndex(const FileDef* list, int count, const char* rel, const char*
     if (name && std::strcmp(list[i].name, name) == 0) return i;
   }
   return -1;
+}
+
+int TempFolderCreate(char* path, int size, const char* prefix) {
+  if (!path || size <= 0) return 0;
+  path[0] = '\0';
+  const char* tmp = std::getenv("TMPDIR");
+  if (!tmp || tmp[0] != '/') tmp = "/tmp";
+  const int len = std::snprintf(path, static_cast<size_t>(size), "%s%s%sXXXXXX/", tmp,
+                                EndsWithSlash(tmp) ? "" : "/", prefix ? prefix : "");
+  if (len < 0 || len >= size) {
+    path[0] = '\0';
+    return 0;
+  }
+  path[len - 1] = '\0';  // mkdtemp wants the name's six X last
+  if (!mkdtemp(path)) {
+    path[0] = '\0';
+    return 0;
+  }
+  path[len - 1] = '/';
+  return 1;
+}
+
+void FolderRemoveTree(const char* path) {
+  if (!path || !path[0]) return;
+  DIR* d = opendir(path);
+  if (d) {
+    const char* sep = EndsWithSlash(path) ? "" : "/";
+    while (const dirent* e = readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      char child[FILE_PATH_MAX];
+      const int len = std::snprintf(child, sizeof(child), "%s%s%s", path, sep, e->d_name);
+      if (len < 0 || len >= FILE_PATH_MAX) continue;  // left; the folder then stays too
+      struct stat st;
+      if (lstat(child, &st) == 0 && S_ISDIR(st.st_mode)) {
+        FolderRemoveTree(child);
+      } else {
+        unlink(child);
+      }
+    }
+    closedir(d);
+  }
+  rmdir(path);
 }
 
 void ConvPathToFileName(char* text) {

@@ -3,9 +3,10 @@
 // The library is found beside the running program's real file, so the program starts through
 // a link, through PATH or from any folder. The per-user library ($XDG_DATA_HOME/ferrovane/,
 // by default ~/.local/share/ferrovane/) holds the user's own layouts and track plans; it is
-// only ever read. Lists belong to their callers (array + count + capacity). Listings are
-// sorted by name in byte order so the program sees the same order on every file system.
-// Called by main (start-up), the menus, the texture, model and train car loaders.
+// only ever read. Private temporary folders (a plan converted for opening) are made under
+// $TMPDIR or /tmp and removed whole. Lists belong to their callers (array + count + capacity).
+// Listings are sorted by name in byte order so the program sees the same order on every file
+// system. Called by main (start-up), the menus, the texture, model and train car loaders.
 #pragma once
 
 constexpr int FILE_NAME_MAX = 128;  // name and relPath: 127 characters and a zero
@@ -39,11 +40,21 @@ int GetFileDefList(FileDef* list, int count, int max, const char* base, const ch
 // As GetFileDefList over the per-user library's folder sub; the count unchanged, and no
 // message, when the per-user library has no such folder.
 int GetUserFileDefList(FileDef* list, int count, int max, const char* sub, const char* ext);
+// As GetFileDefList over the folder base + sub; the count unchanged, and no message, when
+// there is no such folder.
+int GetFolderFileDefList(FileDef* list, int count, int max, const char* base, const char* sub,
+                         const char* ext);
 // As GetFileDefList, then the same for every sub-folder not starting with ".", depth-first.
 int GetFileDefTree(FileDef* list, int count, int max, const char* base, const char* sub,
                    const char* ext);
 // First index whose relPath equals rel or whose name equals name; -1 when none (0 for a null
 // list).
 int GetFileDefIndex(const FileDef* list, int count, const char* rel, const char* name);
+// Makes a new folder, readable by this user only, named prefix + six random characters in
+// $TMPDIR (when that is an absolute path) or else /tmp; its path, ending with "/", into path
+// (size bytes). 1 on success; 0 when it cannot be made or its path does not fit (path "").
+int TempFolderCreate(char* path, int size, const char* prefix);
+// Removes a folder with everything in it; links inside are removed, never followed.
+void FolderRemoveTree(const char* path);
 // Reduces a path in place to its last component without extension ("a/b.c.d/" -> "b").
 void ConvPathToFileName(char* text);

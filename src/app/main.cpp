@@ -33,6 +33,7 @@
 #include "Views.h"
 #include "WheelMngr.h"
 #include "XMLScanner.h"
+#include "XtcImport.h"
 
 WindowSize gWindow = {1200, 800};
 int gFullScreen = 0;
@@ -112,6 +113,7 @@ void InitPopupMenus() {
   CreatePreferencesMenu(PreferencesMenuCall);
   CreateLayoutsMenu(OpenLayoutMenuCall);
   CreateSLIFsMenu(OpenSLIFMenuCall);
+  CreatePlansMenu(OpenPlanMenuCall);
   CreateMainMenu(MainMenuCall);
 }
 
@@ -272,7 +274,14 @@ static void FinishOpening(const char* shownName) {
   for (uint32_t t = 0; t < VERTEX_TABLE_CNT; t++) VertexMngrReload(t);
 }
 
+// What is open now, so that a plan whose written layout cannot be read can give it back.
+enum OpenedKind { OPENED_LAYOUT = 0, OPENED_SLIF, OPENED_PLAN };
+static int gOpenedKind = OPENED_LAYOUT;
+static int gOpenedIndex = 1;
+
 void OpenLayoutMenuCall(int i) {
+  gOpenedKind = OPENED_LAYOUT;
+  gOpenedIndex = i;
   char folder[FILE_PATH_MAX];
   std::snprintf(folder, sizeof(folder), "%s", GetLayoutFolderPath(i));
   InitMyModules();
@@ -285,6 +294,8 @@ void OpenLayoutMenuCall(int i) {
 }
 
 void OpenSLIFMenuCall(int i) {
+  gOpenedKind = OPENED_SLIF;
+  gOpenedIndex = i;
   char path[FILE_PATH_MAX];
   std::snprintf(path, sizeof(path), "%s", GetSLIFFilePath(i));
 #ifndef FERROVANE_KEEP_LAYOUT_NAME
@@ -296,6 +307,73 @@ void OpenSLIFMenuCall(int i) {
   OpenSLIF(path);
   // The second build shows the track plan's name without making it the layout name.
   FinishOpening(name);
+}
+
+// The temporary folder of the plan being opened: removed at exit too, should a layout failure
+// end the program while it exists.
+static char gPlanFolder[FILE_PATH_MAX] = "";
+
+static void PlanFolderRemove() {
+  FolderRemoveTree(gPlanFolder);
+  gPlanFolder[0] = '\0';
+}
+
+// Converts plan i and opens it. 1 when it is open; 0 when it is not, with *emptied set when the
+// second phase had already emptied the modules (the layout open before is gone).
+static int PlanOpen(int i, int* emptied) {
+  static int exitHook = 0;
+  if (!exitHook) exitHook = std::atexit(PlanFolderRemove) == 0;
+  *emptied = 0;
+  char plan[FILE_PATH_MAX];
+  std::snprintf(plan, sizeof(plan), "%s", GetPlanFilePath(i));
+  char name[FILE_NAME_MAX];
+  std::snprintf(name, sizeof(name), "%s", GetPlanName(i));
+  if (!plan[0]) return 0;
+  if (!TempFolderCreate(gPlanFolder, sizeof(gPlanFolder), "ferrovane-plan-")) {
+    std::printf("ERROR: could not create a temporary folder to convert '%s'\n", plan);
+    return 0;
+  }
+  // The first phase touches nothing of the layout that runs: a plan that fails here leaves it.
+  if (!XtcImportPrepare(plan, nullptr, gPlanFolder)) {
+    PlanFolderRemove();
+    return 0;
+  }
+  *emptied = 1;
+  ImpFinish done;
+  const int finished = XtcImportFinish(gPlanFolder, nullptr, &done);
+  if (finished && !done.readBack) {
+    std::printf("ERROR: the layout written from '%s' could not be read back\n", plan);
+  }
+  if (!finished || !done.readBack) {
+    PlanFolderRemove();
+    return 0;
+  }
+  InitMyModules();
+  OpenLayout(gPlanFolder);
+  PlanFolderRemove();
+  gOpenedKind = OPENED_PLAN;
+  gOpenedIndex = i;
+  std::snprintf(gLayoutName, sizeof(gLayoutName), "%.*s", LAYOUT_NAME_SIZE - 1, name);
+  FinishOpening(gLayoutName);
+  return 1;
+}
+
+// Opens again what was open before a plan's written layout failed to read back. A plan that was
+// open is converted again; should that fail, the start-up layout is opened.
+static void OpenedReopen() {
+  int emptied = 0;
+  if (gOpenedKind == OPENED_SLIF) {
+    OpenSLIFMenuCall(gOpenedIndex);
+  } else if (gOpenedKind == OPENED_PLAN) {
+    if (!PlanOpen(gOpenedIndex, &emptied)) OpenLayoutMenuCall(1);
+  } else {
+    OpenLayoutMenuCall(gOpenedIndex);
+  }
+}
+
+void OpenPlanMenuCall(int i) {
+  int emptied = 0;
+  if (!PlanOpen(i, &emptied) && emptied) OpenedReopen();
 }
 
 #ifndef FERROVANE_NO_ENTRY

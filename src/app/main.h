@@ -66,6 +66,12 @@ void OpenSLIF(const char* path);
 void OpenLayoutMenuCall(int i);
 // "Open SLIF" menu selection i.
 void OpenSLIFMenuCall(int i);
+// "Open XTrackCAD Plan" menu selection i: the plan is converted into a private temporary
+// folder first; only when that succeeded is the layout open now replaced by it (opened as
+// "Open Layout" opens a folder, named after the plan's file). The folder is removed afterwards.
+// A plan that cannot be read or converted leaves the running layout as it was; when the written
+// layout cannot be read back, the layout open before is opened again.
+void OpenPlanMenuCall(int i);
 // Sets the loop sounds from the camera's distance to the trains; every fifth frame.
 void UpdateTrainSounds();
 // Whether labels / the selected car are shown in this frame (label timer row vs. counters).

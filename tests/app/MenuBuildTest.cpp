@@ -1,11 +1,13 @@
 // The popup menus as built at start-up, and opening another layout from the menu; the
-// per-user library's layouts and track plans in the menus.
+// per-user library's layouts and track plans in the menus; XTrackCAD plans opened from the menu.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "MenuMngr.h"
@@ -195,4 +197,142 @@ TEST_F(PerUserMenuBuild, PerUserEntriesStopAtTheListsCapacity) {
                 user_ + "Layouts' is not listed\n");
   ASSERT_EQ(gLayoutFileCnt, LAYOUT_LIST_MAX);
   EXPECT_STREQ(gLayoutFileDefs[LAYOUT_LIST_MAX - 1].name, "L9999");
+}
+
+// ---------------------------------------------------------------------------------------------
+// XTrackCAD plans
+
+namespace {
+
+// Every file under a folder with its size and modification time, in name order.
+std::string FolderListing(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::set<std::string> lines;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    const fs::path& p = it->path();
+    std::string line = p.string();
+    if (fs::is_regular_file(p)) {
+      line += " " + std::to_string(fs::file_size(p)) + " " +
+              std::to_string(fs::last_write_time(p).time_since_epoch().count());
+    }
+    lines.insert(line);
+  }
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  return all;
+}
+
+// Plans are converted in a temporary folder of the test's own (TMPDIR), restored afterwards.
+class PlanMenu : public PerUserMenuBuild {
+ protected:
+  void SetUp() override {
+    PerUserMenuBuild::SetUp();
+    const char* v = std::getenv("TMPDIR");
+    hadTmp_ = v != nullptr;
+    savedTmp_ = v ? v : "";
+    tmp_ = root_ + "tmp/";
+    std::filesystem::create_directories(tmp_);
+    setenv("TMPDIR", tmp_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadTmp_) {
+      setenv("TMPDIR", savedTmp_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    PerUserMenuBuild::TearDown();
+  }
+  std::string tmp_;
+  bool hadTmp_ = false;
+  std::string savedTmp_;
+};
+
+}  // namespace
+
+// Plans of the library's and the per-user library's Plans/ folders make the main menu's last
+// entry, in the order of the other lists; without an ".xtc" file in either, there is no such
+// entry and no message about the missing folders.
+TEST_F(PlanMenu, PlansOfBothLibrariesMakeTheLastEntryOnlyWhenThereAreAny) {
+  WriteFile(lib_ + "Layouts/B.layout/Layout.slif", kPlan);
+  WriteFile(user_ + "Layouts/Mine.layout/Layout.slif", kPlan);
+  const std::string quiet = "WARNING: GetFileDefList() could not read from '" + lib_ + "SLIF'\n";
+  EXPECT_EQ(BuildMenus(), quiet);
+  EXPECT_EQ(gPlanFileCnt, 0);
+  EXPECT_EQ(MenuItems(gMainMID), 2);
+
+  WriteFile(lib_ + "Plans/notes.txt", "not a plan");
+  WriteFile(user_ + "Plans/old.xtc.bak", "not a plan");
+  EXPECT_EQ(BuildMenus(), quiet);
+  EXPECT_EQ(gPlanFileCnt, 0);
+  EXPECT_EQ(MenuItems(gMainMID), 2);
+
+  WriteFile(lib_ + "Plans/b shipped.xtc", "VERSION 10\n");
+  WriteFile(lib_ + "Plans/A shipped.xtc", "VERSION 10\n");
+  WriteFile(user_ + "Plans/A mine.xtc", "VERSION 10\n");
+  EXPECT_EQ(BuildMenus(), quiet);
+  ASSERT_EQ(gPlanFileCnt, 3);
+  EXPECT_EQ(MenuItems(gPlansMID), 3);
+  EXPECT_EQ(MenuItems(gMainMID), 3);
+  EXPECT_STREQ(GetPlanName(0), "A shipped");
+  EXPECT_STREQ(GetPlanName(1), "b shipped");
+  EXPECT_STREQ(GetPlanName(2), "A mine");
+  EXPECT_EQ(std::string(GetPlanFilePath(1)), lib_ + "Plans/b shipped.xtc");
+  EXPECT_EQ(std::string(GetPlanFilePath(2)), user_ + "Plans/A mine.xtc");
+  for (int i : {-1, 3, PLAN_LIST_MAX, 100000}) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(GetPlanFilePath(i), "");
+    EXPECT_STREQ(GetPlanName(i), "");
+  }
+
+  // With track plans too, the plans stay last: one entry more.
+  WriteFile(lib_ + "SLIF/Loop.slif", kPlan);
+  EXPECT_EQ(BuildMenus(), "");
+  EXPECT_EQ(MenuItems(gMainMID), 4);
+}
+
+// A plan chosen replaces the running layout, named after its file; it is converted in a
+// private folder that is gone afterwards, and neither library gains or changes a file. A plan
+// that cannot be read prints its "ERROR:" line and leaves the running layout as it was.
+TEST_F(PlanMenu, APlanOpensFromATemporaryFolderAndABrokenOneLeavesTheLayout) {
+  WriteFile(lib_ + "Layouts/A.layout/Layout.slif", kPlan);
+  WriteFile(lib_ + "Layouts/A.layout/Config/TrainCarMngr.xml", kTrains);
+  std::filesystem::create_directories(user_ + "Plans");
+  std::filesystem::copy_file(FixturePath("xtc/worked.xtc"), user_ + "Plans/Worked.xtc");
+  WriteFile(user_ + "Plans/Broken.xtc", "VERSION 99 3.0.0\nSCALE HO\nEND\n");
+  BuildMenus();
+  ASSERT_EQ(gPlanFileCnt, 2);
+  ASSERT_STREQ(GetPlanName(1), "Worked");
+  CaptureStdoutBegin();
+  OpenLayoutMenuCall(0);
+  CaptureStdoutEnd();
+  ASSERT_STREQ(gLayoutName, "A");
+  ASSERT_EQ(gSegmentCnt, 1);
+  const std::string libBefore = FolderListing(lib_), userBefore = FolderListing(user_);
+
+  CaptureStdoutBegin();
+  OpenPlanMenuCall(1);
+  std::string out = CaptureStdoutEnd();
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  EXPECT_STREQ(gLayoutName, "Worked") << "the file's name, not the plan's title";
+  EXPECT_STREQ(gMainMenu[1], "[]  Current layout: 'Worked'");
+  const int planSegments = gSegmentCnt;
+  EXPECT_GT(planSegments, 3) << "two straights, a curve and a turnout";
+  EXPECT_EQ(gBranchCnt, 1) << "the turnout";
+  ASSERT_TRUE(TrainIsAllocated(0)) << "the default train of a plan without placed cars";
+  EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << FolderListing(tmp_);
+  EXPECT_EQ(FolderListing(lib_), libBefore);
+  EXPECT_EQ(FolderListing(user_), userBefore);
+
+  CaptureStdoutBegin();
+  OpenPlanMenuCall(0);
+  out = CaptureStdoutEnd();
+  EXPECT_NE(out.find("ERROR: " + user_ + "Plans/Broken.xtc:1:"), std::string::npos) << out;
+  EXPECT_STREQ(gLayoutName, "Worked");
+  EXPECT_EQ(gSegmentCnt, planSegments);
+  EXPECT_EQ(gBranchCnt, 1);
+  EXPECT_TRUE(TrainIsAllocated(0));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << FolderListing(tmp_);
+  EXPECT_EQ(FolderListing(user_), userBefore);
 }

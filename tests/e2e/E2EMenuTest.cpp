@@ -159,18 +159,7 @@ std::string OutputSoFar(const E2EProgram& p) {
 // Takes shots until two in a row, a second apart, barely differ in the scene (the camera has
 // come to rest); returns the last.
 Screenshot SettledShot(const E2EProgram& p) {
-  Screenshot prev = E2EShot(p);
-  Screenshot cur = prev;
-  WaitFor(
-      [&] {
-        E2ESleep(1.0);
-        cur = E2EShot(p);
-        const bool still = ShotDifference(prev, cur, 0, kSceneTop, kWinW, kSceneBottom, 24) < 0.01;
-        prev = cur;
-        return still;
-      },
-      30.0);
-  return cur;
+  return E2ESettledShot(p, kWinW, kSceneTop, kSceneBottom);
 }
 
 // The help text's third line names the view mode.

@@ -198,6 +198,21 @@ bool E2EWaitForPicture(const E2EProgram& p, double seconds) {
   }
 }
 
+Screenshot E2ESettledShot(const E2EProgram& p, int x1, int y0, int y1) {
+  Screenshot prev = E2EShot(p);
+  Screenshot cur = prev;
+  WaitFor(
+      [&] {
+        E2ESleep(1.0);
+        cur = E2EShot(p);
+        const bool still = ShotDifference(prev, cur, 0, y0, x1, y1, 24) < 0.01;
+        prev = cur;
+        return still;
+      },
+      30.0);
+  return cur;
+}
+
 bool E2ERunning(E2EProgram* p) {
   if (p->pid <= 0) return false;
   int status = 0;

@@ -72,6 +72,10 @@ bool E2EStartAs(E2EProgram* p, const std::string& install, const E2ELaunch& laun
 // Waits (up to seconds) until the program has drawn: its help text shows in the top left. A
 // busy machine can take seconds over the first frames after E2EStart returns.
 bool E2EWaitForPicture(const E2EProgram& p, double seconds);
+// Shots a second apart, for at most 30 s, until two in a row barely differ in the band of the
+// screen from the left edge to x1 between rows y0 and y1 (under 1 % of its pixels by more than
+// 24 on a channel): the camera has come to rest. Returns the last shot.
+Screenshot E2ESettledShot(const E2EProgram& p, int x1, int y0, int y1);
 // Sends keys (xdotool key names, e.g. "bracketright", "space", "2") to the window.
 void E2EKeys(const E2EProgram& p, const std::string& keys);
 // The whole screen now.

@@ -1,0 +1,320 @@
+// XtcImport: reading, converting and writing a plan (phase 1), and setting its switches and its
+// default train from the written layout read back through the simulator (phase 2).
+// Rules: phase 1 changes no table of the simulator's modules; phase 2 starts by initialising
+// them again. What the modules print while phase 2 reads the layout back is redirected (file
+// descriptor 1 into a file), so the caller decides what of it is shown. Switch settings cost
+// O(turnouts x branches + route points x path points); the default train's place walks every
+// plain track both ways, up to IMP_DEFAULT_RUN_MAX units each.
+#include "XtcImport.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "OSTimerUtils.h"
+#include "SLIFParser.h"
+#include "SceneryMngr.h"
+#include "SmokeMngr.h"
+#include "TrainCarMngr.h"
+#include "TransitionMngr.h"
+#include "VertexMngr.h"
+#include "WheelMngr.h"
+#include "XMLScanner.h"
+#include "XtcReader.h"
+
+constexpr int IMP_LABEL_SIZE = sizeof(Branch::label);
+
+static char gImpToggleList[IMP_TOGGLE_MAX][IMP_LABEL_SIZE];
+static const char* gImpTogglePtrs[IMP_TOGGLE_MAX];
+static int gImpToggleCnt = 0;
+static double gImpRoute[IMP_ROUTE_POINT_MAX][2];
+static int gImpRouteCnt = 0;
+static unsigned char gImpSectionSeen[SECTION_MAX];
+
+// ---------------------------------------------------------------------------------------------
+// Standard output into a file
+
+// Sends what is printed from now on into f; returns the descriptor to restore (-1: unchanged).
+static int StdoutInto(FILE* f) {
+  std::fflush(stdout);
+  if (!f) return -1;
+  const int saved = dup(1);
+  if (saved >= 0) dup2(fileno(f), 1);
+  return saved;
+}
+
+static void StdoutBack(int saved) {
+  std::fflush(stdout);
+  if (saved < 0) return;
+  dup2(saved, 1);
+  close(saved);
+}
+
+// Prints what was written into f.
+static void PrintFileText(FILE* f) {
+  if (!f) return;
+  std::fflush(f);
+  std::rewind(f);
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) std::fwrite(buf, 1, n, stdout);
+  std::fflush(stdout);
+}
+
+// Reads the written layout with the simulator's readers; their messages go into messages (the
+// modules' own start-up, which reads the program's library and not this layout, is dropped).
+// 1 when the layout was read.
+static int ImportReadBack(const char* folder, FILE* messages) {
+  FILE* quiet = std::fopen("/dev/null", "w");
+  int saved = StdoutInto(quiet);
+  InitVertexMngr();
+  InitOSTimerUtils();
+  InitTransitionMngr();
+  InitTrackMngr(0);
+  InitWheelMngr();
+  SmokeMngrInit(5);
+  InitTrainCarMngr(2);
+  InitSceneryMngr(3, 4, 5);
+  InitXMLScanner(0);
+  InitSLIFParser();
+  StdoutBack(saved);
+  if (quiet) std::fclose(quiet);
+  char path[1024];
+  std::snprintf(path, sizeof(path), "%sLayout.slif", folder);
+  FILE* dropped = messages ? nullptr : std::fopen("/dev/null", "w");
+  saved = StdoutInto(messages ? messages : dropped);
+  FILE* f = std::fopen(path, "r");
+  int ok = 0;
+  if (f) {
+    ok = ParseSLIFLayout(3, 4, 5, f) != 0;
+    std::fclose(f);
+    if (ok) DefineTrackGeometry();  // also walks each branch's paths
+  }
+  StdoutBack(saved);
+  if (dropped) std::fclose(dropped);
+  return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Switch settings
+
+static double ImpDist(double ax, double ay, double bx, double by) {
+  return std::hypot(ax - bx, ay - by);
+}
+
+static double ImpDistToSegment(double x, double y, const double* a, const double* b) {
+  const double dx = b[0] - a[0], dy = b[1] - a[1];
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0.0 ? ((x - a[0]) * dx + (y - a[1]) * dy) / len2 : 0.0;
+  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+  return ImpDist(x, y, a[0] + t * dx, a[1] + t * dy);
+}
+
+// Adds a plan point (inches) to the route in layout units; 0 when the route is full.
+static int ImpRouteAdd(double x, double y) {
+  if (gImpRouteCnt >= IMP_ROUTE_POINT_MAX) return 0;
+  const double k = gImpReport.unitsPerInch;
+  gImpRoute[gImpRouteCnt][0] = x * k + gImpReport.offsetX;
+  gImpRoute[gImpRouteCnt][1] = y * k + gImpReport.offsetY;
+  gImpRouteCnt++;
+  return 1;
+}
+
+// Adds the points along a track segment of the plan to the route; 0 when the route is full.
+static int ImpRouteAddSegment(const XtcSegment* s) {
+  int ok = 1;
+  if (s->kind == XTC_SEG_CURVE) {
+    for (int i = 0; i <= 20; i++) {
+      const double b = (s->a0 + s->a1 * i / 20.0) * 3.14159265358979 / 180.0;
+      ok &=
+          ImpRouteAdd(s->cx + std::fabs(s->r) * std::sin(b), s->cy + std::fabs(s->r) * std::cos(b));
+    }
+  } else if (s->kind == XTC_SEG_STRAIGHT) {
+    for (int i = 0; i <= 20; i++) {
+      ok &= ImpRouteAdd(s->p[0][0] + (s->p[1][0] - s->p[0][0]) * i / 20.0,
+                        s->p[0][1] + (s->p[1][1] - s->p[0][1]) * i / 20.0);
+    }
+  } else {
+    for (int i = 0; i < 4; i++) ok &= ImpRouteAdd(s->p[i][0], s->p[i][1]);
+  }
+  return ok;
+}
+
+// Adds a label to throw; 0 when the table is full.
+static int ImpToggleAdd(const char* label) {
+  if (gImpToggleCnt >= IMP_TOGGLE_MAX) return 0;
+  std::snprintf(gImpToggleList[gImpToggleCnt], IMP_LABEL_SIZE, "%s", label);
+  gImpTogglePtrs[gImpToggleCnt] = gImpToggleList[gImpToggleCnt];
+  gImpToggleCnt++;
+  return 1;
+}
+
+// Labels to throw (into gImpToggleList) so that each plain, curved or wye turnout stands as
+// the plan saved it. The mapping is certain when exactly one branch lies at the part's shared
+// end with every path in the part, and one of its paths runs along the saved route (its walk of
+// 150 units stays within 2 units of the route) while the others keep more than 2 units further
+// off. A route longer than IMP_ROUTE_POINT_MAX points leaves its turnout as drawn.
+static void ImpSwitchToggles(int* set, int* uncertain) {
+  gImpToggleCnt = 0;
+  *set = *uncertain = 0;
+  for (int o = 0; o < gXtcObjectCnt; o++) {
+    const XtcObject* ob = &gXtcObjectList[o];
+    if (ob->type != XTC_TURNOUT || ob->endCnt != 3 || ob->pathCnt < 2) continue;
+    const int kind = XtcTurnoutKind(o);
+    if (kind != IMP_KIND_PLAIN && kind != IMP_KIND_CURVED && kind != IMP_KIND_WYE) continue;
+    const int entry = XtcTurnoutEntryEnd(o);
+    if (entry < 0 || ob->position < 0 || ob->position >= ob->pathCnt) {  // no shared end
+      (*uncertain)++;
+      continue;
+    }
+    // The saved route's centre line.
+    gImpRouteCnt = 0;
+    int routeFits = 1;
+    const XtcPath* path = &gXtcPathList[ob->firstPath + ob->position];
+    for (int i = 0; i < path->itemCnt; i++) {
+      const int num = std::abs(gXtcPathItems[path->firstItem + i]);
+      for (int g = 0; g < ob->segmentCnt; g++) {
+        const XtcSegment* s = &gXtcSegmentList[ob->firstSegment + g];
+        if (s->number == num) routeFits &= ImpRouteAddSegment(s);
+      }
+    }
+    int trackID = 0;
+    for (int p = 0; p < gImpPieceCnt && !trackID; p++) {
+      if (gImpPieceList[p].object == o) trackID = gImpPieceList[p].trackID;
+    }
+    // The part's branch: every path in the part (it may lie inside the part, where routes
+    // that share a lead part).
+    int branch = -1, hits = 0;
+    for (int b = 0; b < gBranchCnt; b++) {
+      const Branch* br = &gBranchList[b];
+      bool mine = br->pathCnt >= 2;
+      for (int i = 0; i < br->pathCnt; i++) {
+        mine = mine && br->segs[i] && br->segs[i]->section && br->segs[i]->section->ID == trackID;
+      }
+      if (!mine) continue;
+      hits++;
+      branch = b;
+    }
+    if (hits != 1 || gImpRouteCnt == 0 || !routeFits) {
+      (*uncertain)++;
+      continue;
+    }
+    const Branch* br = &gBranchList[branch];
+    const double ex = br->pnt.x, ey = br->pnt.y;
+    const double* last = gImpRoute[gImpRouteCnt - 1];
+    // Each path's walk against the route: the largest distance of its points (those within
+    // the part) from the route's centre line.
+    double worstOf[BRANCH_PATH_MAX] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < br->pathCnt; i++) {
+      for (int p = 1; p < BRANCH_PATH_PNTS; p++) {
+        const Point3D& q = br->pathPnts[i][p];
+        if (ImpDist(q.x, q.y, ex, ey) > ImpDist(last[0], last[1], ex, ey) + 1.0) continue;
+        double d = 1e300;
+        for (int r = 1; r < gImpRouteCnt; r++) {
+          d = std::fmin(d, ImpDistToSegment(q.x, q.y, gImpRoute[r - 1], gImpRoute[r]));
+        }
+        worstOf[i] = std::fmax(worstOf[i], d);
+      }
+    }
+    int target = 0;
+    for (int i = 1; i < br->pathCnt; i++) {
+      if (worstOf[i] < worstOf[target]) target = i;
+    }
+    double second = 1e300;
+    for (int i = 0; i < br->pathCnt; i++) {
+      if (i != target) second = std::fmin(second, worstOf[i]);
+    }
+    if (!(worstOf[target] < 2.0 && second > worstOf[target] + 2.0)) {
+      (*uncertain)++;
+      continue;
+    }
+    const int throws = (target - br->currPath + br->pathCnt) % br->pathCnt;
+    int fits = 1;
+    for (int t = 0; t < throws; t++) fits &= ImpToggleAdd(br->label);
+    if (fits) {
+      (*set)++;
+    } else {
+      (*uncertain)++;
+    }
+  }
+}
+
+// For a plan without placed cars: the plain track, and its direction, from whose start a
+// position runs furthest before a dead end (up to IMP_DEFAULT_RUN_MAX units).
+static int ImpBestStartTrack(double* runUnits) {
+  int bestID = 0;
+  double bestRun = -1.0;
+  Position* pos =
+      PositionAdd(gSegmentCnt > 0 && gSegmentList[0].section ? gSegmentList[0].section->ID : 0, 0);
+  std::memset(gImpSectionSeen, 0, sizeof(gImpSectionSeen));
+  for (int s = 0; s < gSegmentCnt; s++) {
+    const Section* sec = gSegmentList[s].section;
+    if (!sec || sec->turnout) continue;
+    const long row = sec - gSectionList;
+    if (row < 0 || row >= SECTION_MAX || gImpSectionSeen[row]) continue;
+    gImpSectionSeen[row] = 1;
+    for (int rev = 0; rev < 2; rev++) {
+      PositionMoveToTrack(pos, sec->ID, rev);
+      double run = 0.0;
+      while (run < IMP_DEFAULT_RUN_MAX && PositionMove(pos, 10.0f)) run += 10.0;
+      // The train's positive IDs stand it facing back from the track's start.
+      if (run > bestRun + 1e-9) bestRun = run, bestID = rev ? sec->ID : -sec->ID;
+    }
+  }
+  *runUnits = bestRun;
+  return bestID;
+}
+
+// The default train: an engine and four cars where a position runs furthest.
+static void ImpAddDefaultTrain() {
+  double run = 0.0;
+  const int track = ImpBestStartTrack(&run);
+  ImpTrain* tr = &gImpTrainList[gImpTrainCnt++];
+  std::memset(tr, 0, sizeof(*tr));
+  tr->trackID = track;
+  static const char* const cars[] = {"Caboose1", "BoxCar2", "FlatCar1_Crates", "BoxCar1",
+                                     "Engine1_Red"};
+  for (const char* c : cars) std::snprintf(tr->cars[tr->carCnt++], IMP_CAR_NAME_SIZE, "%s", c);
+  tr->steam = 1;
+  ImpNote(
+      "no placed cars: one train (engine and four cars) on track %d, %.0f units of track "
+      "ahead before a dead end%s",
+      track, run, run >= IMP_DEFAULT_RUN_MAX ? " or more" : "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two phases
+
+int XtcImportRead(const char* path, const ImpOptions* options) {
+  InitXtcReader();
+  if (!XtcReadFile(path)) return 0;
+  return XtcConvertPlan(options);
+}
+
+int XtcImportPrepare(const char* path, const ImpOptions* options, const char* folder) {
+  if (!XtcImportRead(path, options)) return 0;
+  return XtcWriteLayout(folder, nullptr, 0);
+}
+
+int XtcImportFinish(const char* folder, FILE* messages, ImpFinish* done) {
+  std::memset(done, 0, sizeof(*done));
+  FILE* first = std::tmpfile();
+  const int read = ImportReadBack(folder, first);
+  if (!read) {
+    std::printf("ERROR: the written layout could not be read back:\n");
+    PrintFileText(first);
+    if (first) std::fclose(first);
+    return 0;
+  }
+  if (first) std::fclose(first);
+  int set = 0, uncertain = 0;
+  ImpSwitchToggles(&set, &uncertain);
+  done->switchesSet = set;
+  done->switchesLeft = uncertain;
+  if (gImpTrainCnt == 0) ImpAddDefaultTrain();
+  if (!XtcWriteLayout(folder, gImpTogglePtrs, gImpToggleCnt)) return 0;
+  done->readBack = ImportReadBack(folder, messages);
+  return 1;
+}
