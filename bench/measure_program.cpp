@@ -10,7 +10,10 @@
 //                          showcase open before each: the time from the menu's callback to
 //                          the end of the first frame drawn after it (conversion, opening,
 //                          upload, one frame, glFinish), its CPU time and resident memory;
-//                          then the two phases of the conversion alone, for each plan.
+//                          then the table view's frame with the plan's models in place and
+//                          without them, interleaved (medians of 60 frames each, after 120 to
+//                          settle); then the two phases
+//                          of the conversion alone, for each plan.
 //   measure_program idle S the showcase at rest for S seconds (default 60), then paused, each
 //                          with the loop's sleep and without it (the idle callback returning
 //                          at once until the tick is due): the process's CPU time, the main
@@ -23,15 +26,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "GeneratedLayout.h"
 #include "MenuMngr.h"
+#include "ModelMngr.h"
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
 #include "OpenGLUtils.h"
@@ -180,6 +186,33 @@ int MeasurePlans(const char* dir) {
           GetPlanName(i), run, opened ? "opened" : "NOT OPENED", wall, cpu, gSectionCnt,
           gSegmentCnt, RssKiB());
     }
+    // The table view with the plan's models in place, settled (smoke grown, labels gone).
+    for (int k = 0; k < 120; k++) DisplayFuncCall();
+    glFinish();
+    gLabelTimerCnt = gSelCarTimerCnt = 1000000000;
+    // Interleaved with the same frame drawn without the models, in rounds of five frames.
+    std::vector<double> with, without;
+    const int32_t sets[2] = {gModelSetCnt[0], gModelSetCnt[1]};
+    for (int round = 0; round < 24; round++) {
+      const int bare = round % 2;
+      gModelSetCnt[0] = bare ? 0 : sets[0];
+      gModelSetCnt[1] = bare ? 0 : sets[1];
+      for (int k = 0; k < 5; k++) {
+        const double f0 = WallNow();
+        DisplayFuncCall();
+        glFinish();
+        (bare ? without : with).push_back(WallNow() - f0);
+      }
+    }
+    gModelSetCnt[0] = sets[0];
+    gModelSetCnt[1] = sets[1];
+    std::sort(with.begin(), with.end());
+    std::sort(without.begin(), without.end());
+    std::printf(
+        "plan %-30s table view: %.1f ms a frame, %.1f ms without its models (medians of "
+        "60), %d model entries, %d model polygons, %d model vertices\n",
+        GetPlanName(i), 1000.0 * with[30], 1000.0 * without[30], sets[0] + sets[1], gPolygonCnt[1],
+        gVertexCnt[1]);
   }
   for (int i = 0; i < gPlanFileCnt; i++) {
     char folder[FILE_PATH_MAX];
