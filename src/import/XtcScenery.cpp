@@ -3,8 +3,9 @@
 // PolygonGeometry file per kind, drawn in the structure's own frame and placed by the list's
 // group transform: buildings, sheds and platforms are their outer outlines raised to walls with
 // a roof, trees a trunk with a crown sized to their drawing, bridges a deck at the height of
-// the track they carry (abutments and walls solid up to it), vehicles low boxes. Track higher
-// than kPierInches stands on piers with a girder under it, lower raised track on an
+// the track they carry (abutments and walls solid up to it), vehicles low boxes; beside track
+// on an embankment a structure stands at that track's level (a platform beside any track). Track
+// higher than kPierInches stands on piers with a girder under it, lower raised track on an
 // embankment; neither stands on lower track.
 // The models must fit the model limits (entries per set, vertex table 1's polygons and
 // vertices): supports come first, then structures in the order of kImpKindOrder; whatever
@@ -774,6 +775,34 @@ int TrackNear(double x, double y, double dist, double* zLow, double* zHigh) {
   return found;
 }
 
+// The height of the track nearest (x, y) within dist into *z; 0 when there is none.
+int TrackNearestZ(double x, double y, double dist, double* z) {
+  int r[4];
+  GridCellRange(x - dist, y - dist, x + dist, y + dist, r);
+  double best = dist;
+  int found = 0;
+  for (int gy = r[2]; gy <= r[3]; gy++) {
+    for (int gx = r[0]; gx <= r[1]; gx++) {
+      const int c = gy * gGridCols + gx;
+      for (int k = gCellFirst[c]; k < gCellFirst[c + 1]; k++) {
+        const int i = gCellItems[k];
+        const float* a = gTrackPts[i];
+        const float* b = gTrackPts[i + 1];
+        const double dx = b[0] - a[0], dy = b[1] - a[1];
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0.0 ? ((x - a[0]) * dx + (y - a[1]) * dy) / len2 : 0.0;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        const double d = std::hypot(x - (a[0] + t * dx), y - (a[1] + t * dy));
+        if (d > best) continue;
+        best = d;
+        *z = a[2] + t * (b[2] - a[2]);
+        found = 1;
+      }
+    }
+  }
+  return found;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Budget and files
 
@@ -1011,6 +1040,31 @@ void BridgeMesh(const XtcStructure* s, const Outline* o, double* heightOut) {
   }
 }
 
+// The ground a structure stands on: the height of the track nearest its drawing's middle
+// (within its half diagonal and 2 in more) where that track lies on an embankment, so that a
+// building beside a raised yard stands at the yard's level; a platform at the height of its
+// track however high. Vehicles and what is far from track stand on the table.
+double GroundUnder(const XtcStructure* s, const Outline* o, int kind) {
+  if (kind == IMP_STRUCT_VEHICLE || kind == IMP_STRUCT_BRIDGE || !o->drawn) return 0.0;
+  double c[2];
+  XtcStructurePlace(s, (o->lo[0] + o->hi[0]) / 2.0, (o->lo[1] + o->hi[1]) / 2.0, c);
+  const double reach = (std::hypot(o->hi[0] - o->lo[0], o->hi[1] - o->lo[1]) / 2.0 + 2.0) * gK;
+  double z = 0.0;
+  if (!TrackNearestZ(c[0] * gK + gImpReport.offsetX, c[1] * gK + gImpReport.offsetY, reach, &z)) {
+    return 0.0;
+  }
+  if (z < kRaisedInches * gK || (kind != IMP_STRUCT_PLATFORM && z > kPierInches * gK)) return 0.0;
+  return z;
+}
+
+// Raises the mesh by base; its foundation (the points below the table) stays in the table.
+void MeshRaise(double base) {
+  if (base <= 0.0) return;
+  for (int v = 0; v < gMeshVCnt; v++) {
+    if (gMeshV[v].p[2] > -1.0f) gMeshV[v].p[2] += static_cast<float>(base);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1109,6 +1163,7 @@ int XtcSceneryRun(const char* folder) {
         }
       }
       if (gMeshVCnt == 0) continue;  // nothing drawn that stands
+      MeshRaise(GroundUnder(s, &o, kind));
       if (MeshCommit(FileOfKind(kind), s->ox * gK + gImpReport.offsetX,
                      s->oy * gK + gImpReport.offsetY, -s->angle)) {
         gImpReport.structuresWritten[kind]++;

@@ -113,7 +113,7 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   EXPECT_EQ(gImpReport.structureKinds[IMP_STRUCT_BUILDING], 2);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_BUILDING], 2);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_SHED], 1);
-  EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_PLATFORM], 1);
+  EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_PLATFORM], 2);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_TREE], 1);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_BRIDGE], 2);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_VEHICLE], 1);
@@ -136,6 +136,8 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
       {"Models/Buildings.xml", 1, 30, 45, 0, 10, 12, 6},   // 0.8 x 10 held at 6 in (+ roof)
       {"Models/Sheds.xml", 0, 2, 40, 0, 4, 4, 2},          // a shed at most 2 in (+ roof)
       {"Models/Platforms.xml", 0, 5, 13.2, 0, 8, 0.8, 0.15},
+      // Beside the ramp: at the height of the track nearest its middle (0.36 in) + 0.15 in.
+      {"Models/Platforms.xml", 1, 44, 24.6, 0, 8, 0.8, 0.51},
       {"Models/Set-1/Trees.xml", 0, 55, 4, 0, 2, 2, 4},    // as wide as its circle, 4 in tall
       {"Models/Vehicles.xml", 0, 56, 40, 0, 4, 1.5, 0.9},  // a low box: 0.6 x 1.5 in
   };
@@ -208,7 +210,7 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   for (const char* f : {"Buildings", "Sheds", "Platforms", "Bridges", "Vehicles", "Supports"}) {
     lists += ReadModelFile(folder + "Models/" + f + ".xml").size();
   }
-  EXPECT_EQ(lists, 2u + 1u + 1u + 2u + 1u + supports.size());
+  EXPECT_EQ(lists, 2u + 1u + 2u + 2u + 1u + supports.size());
   EXPECT_EQ(gModelSetCnt[0], static_cast<int>(lists));
   EXPECT_EQ(gModelSetCnt[1], 1);
   RemoveTree(folder);
