@@ -281,6 +281,73 @@ int InsideLoop(const Loop* l, double x, double y) {
   return in;
 }
 
+// Points of a structure's drawing, for the smallest box around them.
+constexpr int kHullPointMax = 8192;
+double gHullIn[kHullPointMax][2];
+int gHullInCnt = 0;
+
+void HullAdd(double x, double y) {
+  if (gHullInCnt >= kHullPointMax) return;
+  gHullIn[gHullInCnt][0] = x;
+  gHullIn[gHullInCnt][1] = y;
+  gHullInCnt++;
+}
+
+// The smallest rectangle around n points (its sides along an edge of their convex hull):
+// corners counter-clockwise into rect, side lengths into *w and *d. 0 for fewer than three
+// points or points on a line.
+int MinAreaRect(const double (*p)[2], int n, double rect[4][2], double* w, double* d) {
+  static double pts[kHullPointMax][2];
+  static double hull[2 * kHullPointMax][2];
+  if (n < 3) return 0;
+  if (n > kHullPointMax) n = kHullPointMax;
+  std::memcpy(pts, p, sizeof(double) * 2 * static_cast<size_t>(n));
+  std::qsort(pts, static_cast<size_t>(n), sizeof pts[0], [](const void* a, const void* b) {
+    const double* u = static_cast<const double*>(a);
+    const double* v = static_cast<const double*>(b);
+    if (u[0] != v[0]) return u[0] < v[0] ? -1 : 1;
+    return u[1] < v[1] ? -1 : (u[1] > v[1] ? 1 : 0);
+  });
+  auto cross = [](const double* o, const double* a, const double* b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  int k = 0;  // monotone chain: lower hull, then upper hull
+  for (int i = 0; i < n; i++) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) k--;
+    hull[k][0] = pts[i][0], hull[k][1] = pts[i][1], k++;
+  }
+  for (int i = n - 2, low = k + 1; i >= 0; i--) {
+    while (k >= low && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) k--;
+    hull[k][0] = pts[i][0], hull[k][1] = pts[i][1], k++;
+  }
+  const int h = k - 1;
+  if (h < 3) return 0;
+  double best = -1.0;
+  for (int e = 0; e < h; e++) {
+    const double ex = hull[e + 1][0] - hull[e][0], ey = hull[e + 1][1] - hull[e][1];
+    const double len = std::hypot(ex, ey);
+    if (len < 1e-9) continue;
+    const double ux = ex / len, uy = ey / len;
+    double a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300;
+    for (int i = 0; i < h; i++) {
+      const double a = hull[i][0] * ux + hull[i][1] * uy, b = -hull[i][0] * uy + hull[i][1] * ux;
+      a0 = a < a0 ? a : a0, a1 = a > a1 ? a : a1;
+      b0 = b < b0 ? b : b0, b1 = b > b1 ? b : b1;
+    }
+    const double area = (a1 - a0) * (b1 - b0);
+    if (best >= 0.0 && area >= best - 1e-12) continue;
+    best = area;
+    *w = a1 - a0;
+    *d = b1 - b0;
+    const double corner[4][2] = {{a0, b0}, {a1, b0}, {a1, b1}, {a0, b1}};
+    for (int c = 0; c < 4; c++) {
+      rect[c][0] = corner[c][0] * ux - corner[c][1] * uy;
+      rect[c][1] = corner[c][0] * uy + corner[c][1] * ux;
+    }
+  }
+  return best > 1e-9;
+}
+
 // The outlines of structure s: filled polygons, closed polylines, circles and chains of lines
 // and arcs that close; only outer ones (a loop inside a larger one is a detail of it). Also
 // the box of the whole drawing and the colour of its largest filled polygon (0 when none).
@@ -299,6 +366,7 @@ void OutlineOf(const XtcStructure* s, Outline* o) {
   o->fillColour = 0;
   o->lineColour = 0;
   o->drawn = 0;
+  gHullInCnt = 0;
   double fillArea = 0.0;
   auto take = [o](double x, double y) {
     o->lo[0] = x < o->lo[0] ? x : o->lo[0];
@@ -312,7 +380,7 @@ void OutlineOf(const XtcStructure* s, Outline* o) {
     const XtcDrawing* dr = &gXtcDrawingList[d];
     const double(*p)[2] = &gXtcDrawPoints[dr->firstPoint];
     if (dr->kind == XTC_DRAW_LINE || dr->kind == XTC_DRAW_POLYLINE || dr->kind == XTC_DRAW_FILLED) {
-      for (int i = 0; i < dr->pointCnt; i++) take(p[i][0], p[i][1]);
+      for (int i = 0; i < dr->pointCnt; i++) take(p[i][0], p[i][1]), HullAdd(p[i][0], p[i][1]);
     } else {
       take(dr->cx - dr->r, dr->cy - dr->r);
       take(dr->cx + dr->r, dr->cy + dr->r);
@@ -343,6 +411,7 @@ void OutlineOf(const XtcStructure* s, Outline* o) {
       case XTC_DRAW_ARC: {
         if (dr->r < 0.01) break;
         const int n = ArcPoints(dr->cx, dr->cy, dr->r, dr->a0, dr->a1, arc, 64);
+        for (int i = 0; i < n; i++) HullAdd(arc[i][0], arc[i][1]);
         if (dr->a1 >= 359.9) {
           LoopAdd(arc, n);
         } else {
@@ -386,10 +455,9 @@ void OutlineOf(const XtcStructure* s, Outline* o) {
     if (!inner) gLoops[kept++] = gLoops[i];
   }
   gLoopCnt = kept;
-  // No outline closes: the box of the drawing stands for it.
-  if (gLoopCnt == 0 && o->drawn && o->hi[0] - o->lo[0] > 0.05 && o->hi[1] - o->lo[1] > 0.05) {
-    const double box[4][2] = {
-        {o->lo[0], o->lo[1]}, {o->hi[0], o->lo[1]}, {o->hi[0], o->hi[1]}, {o->lo[0], o->hi[1]}};
+  // No outline closes: the smallest box around the drawing stands for it.
+  double box[4][2], w = 0.0, d = 0.0;
+  if (gLoopCnt == 0 && MinAreaRect(gHullIn, gHullInCnt, box, &w, &d) && w > 0.05 && d > 0.05) {
     LoopAdd(box, 4);
   }
 }
@@ -518,9 +586,22 @@ Rgb WallColour(const XtcStructure* s, const Outline* o, int kind) {
 }
 
 // The wall height (inches) of a building-like kind from its footprint.
-double WallInches(int kind, double lo[2], double hi[2]) {
+double WallInches(int kind) {
   if (kind == IMP_STRUCT_PLATFORM) return kPlatformHeight;
-  const double w = hi[0] - lo[0], d = hi[1] - lo[1];
+  // The footprint's sides: the smallest box around the outlines (a building drawn turned
+  // inside its own frame is measured along its walls).
+  gHullInCnt = 0;
+  for (int i = 0; i < gLoopCnt; i++) {
+    for (int v = 0; v < gLoops[i].cnt; v++) {
+      HullAdd(gLoopPts[gLoops[i].first + v][0], gLoopPts[gLoops[i].first + v][1]);
+    }
+  }
+  double rect[4][2], w = 0.0, d = 0.0;
+  if (!MinAreaRect(gHullIn, gHullInCnt, rect, &w, &d)) {
+    double lo[2], hi[2];
+    LoopsBox(lo, hi);
+    w = hi[0] - lo[0], d = hi[1] - lo[1];
+  }
   double h = kWallPerSide * (w < d ? w : d);
   h = h < kWallMin ? kWallMin : (h > kWallMax ? kWallMax : h);
   if (kind == IMP_STRUCT_SHED && h > kShedMax) h = kShedMax;
@@ -532,9 +613,7 @@ double WallInches(int kind, double lo[2], double hi[2]) {
 }
 
 void BuildingMesh(const XtcStructure* s, const Outline* o, int kind, double* heightOut) {
-  double lo[2], hi[2];
-  LoopsBox(lo, hi);
-  const double h = WallInches(kind, lo, hi) * gK;
+  const double h = WallInches(kind) * gK;
   *heightOut = h;
   Rgb wall = WallColour(s, o, kind);
   if (kind == IMP_STRUCT_VEHICLE) {

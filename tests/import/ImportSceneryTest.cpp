@@ -110,8 +110,8 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   const double ox = gImpReport.offsetX, oy = gImpReport.offsetY;
 
   // The report counts every kind and what was left out.
-  EXPECT_EQ(gImpReport.structureKinds[IMP_STRUCT_BUILDING], 2);
-  EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_BUILDING], 2);
+  EXPECT_EQ(gImpReport.structureKinds[IMP_STRUCT_BUILDING], 3);
+  EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_BUILDING], 3);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_SHED], 1);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_PLATFORM], 2);
   EXPECT_EQ(gImpReport.structuresWritten[IMP_STRUCT_TREE], 1);
@@ -121,7 +121,7 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   EXPECT_EQ(gImpReport.structuresHidden, 1);
   bool noted = false;
   for (int i = 0; i < gImpNoteCnt; i++) {
-    noted = noted || std::strstr(gImpNoteList[i], "building 2 of 2") != nullptr;
+    noted = noted || std::strstr(gImpNoteList[i], "building 3 of 3") != nullptr;
   }
   EXPECT_TRUE(noted);
 
@@ -163,6 +163,20 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
     EXPECT_NEAR(top, e.h * kHO, 0.03);
     EXPECT_LE(l.lo[2], 0.0);  // stands on the table
   }
+  // A warehouse drawn turned by 30 degrees inside its own frame (6 x 2.2 in): its walls are
+  // 0.8 x 2.2 in high, measured along them, not across its 6.3 x 4.9 in box; the lowest roof
+  // point is the eaves.
+  {
+    const std::vector<ModelList> lists = ReadModelFile(folder + "Models/Buildings.xml");
+    ASSERT_EQ(lists.size(), 3u);
+    double eaves = 1e300;
+    for (const auto& p : lists[2].pts) {
+      if (p[2] > 0.0) eaves = std::min(eaves, p[2]);
+    }
+    EXPECT_NEAR(eaves, 0.8 * 2.2 * kHO, 0.03);
+    EXPECT_NEAR(lists[2].hi[0] - lists[2].lo[0], 6.296 * kHO, 0.01 * kHO);
+  }
+
   // The factory's walls and the trailer in their own colours.
   for (const auto& fc : {std::make_pair("Models/Buildings.xml", "<clr>0.502,0.251,0.753,1</clr>"),
                          std::make_pair("Models/Vehicles.xml", "<clr>0.125,0.251,0.627,1</clr>")}) {
@@ -210,7 +224,7 @@ TEST(ImportScenery, StructuresStandWhereThePlanPutsThemAtTheirHeights) {
   for (const char* f : {"Buildings", "Sheds", "Platforms", "Bridges", "Vehicles", "Supports"}) {
     lists += ReadModelFile(folder + "Models/" + f + ".xml").size();
   }
-  EXPECT_EQ(lists, 2u + 1u + 2u + 2u + 1u + supports.size());
+  EXPECT_EQ(lists, 3u + 1u + 2u + 2u + 1u + supports.size());
   EXPECT_EQ(gModelSetCnt[0], static_cast<int>(lists));
   EXPECT_EQ(gModelSetCnt[1], 1);
   RemoveTree(folder);
