@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "ModelMngr.h"
 #include "VertexMngr.h"
@@ -636,6 +637,22 @@ void BuildingMesh(const XtcStructure* s, const Outline* o, int kind, double* hei
   }
 }
 
+// Whether the title holds one of the words (lower case; ASCII letters of the title compared
+// without case).
+int TitleHasAny(const char* title, std::initializer_list<const char*> words) {
+  char lower[XTC_TITLE_SIZE];
+  size_t n = 0;
+  for (; title[n] && n + 1 < sizeof lower; n++) {
+    const char ch = title[n];
+    lower[n] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  }
+  lower[n] = '\0';
+  for (const char* w : words) {
+    if (std::strstr(lower, w)) return 1;
+  }
+  return 0;
+}
+
 // A tree at the centre of its drawing: a trunk and a cone (firs, pines) or a round crown,
 // as wide as the drawing and as tall as its title says ("4"" Shade Tree") or 2.4 its radius.
 void TreeMesh(const XtcStructure* s, const Outline* o, double* heightOut) {
@@ -654,12 +671,7 @@ void TreeMesh(const XtcStructure* s, const Outline* o, double* heightOut) {
       }
     }
   }
-  const int conifer = XtcStructureKindOf(s->title) == IMP_STRUCT_TREE &&
-                      (std::strstr(s->title, "Fir") || std::strstr(s->title, "fir") ||
-                       std::strstr(s->title, "Pine") || std::strstr(s->title, "pine") ||
-                       std::strstr(s->title, "Spruce") || std::strstr(s->title, "spruce") ||
-                       std::strstr(s->title, "Tanne") || std::strstr(s->title, "tanne") ||
-                       std::strstr(s->title, "Fichte") || std::strstr(s->title, "fichte"));
+  const int conifer = TitleHasAny(s->title, {"fir", "pine", "spruce", "tanne", "fichte"});
   r *= gK;
   h *= gK;
   *heightOut = h;
@@ -760,14 +772,18 @@ void GridCellRange(double x0, double y0, double x1, double y1, int r[4]) {
   r[2] = col(y0 < y1 ? y0 : y1, gGridRows), r[3] = col(y0 < y1 ? y1 : y0, gGridRows);
 }
 
-// Segment i (point i to i + 1 of one piece) goes into every cell its box touches.
-void GridBuild() {
+// Cells of 2 in over the table, larger when the table would need more than kGridCellMax.
+void GridSize() {
   gGridCell = 2.0 * gK;
   while ((gImpReport.width / gGridCell + 1) * (gImpReport.height / gGridCell + 1) > kGridCellMax) {
     gGridCell *= 2.0;
   }
   gGridCols = static_cast<int>(gImpReport.width / gGridCell) + 1;
   gGridRows = static_cast<int>(gImpReport.height / gGridCell) + 1;
+}
+
+// Segment i (point i to i + 1 of one piece) goes into every cell its box touches.
+void GridBuild() {
   const int cells = gGridCols * gGridRows;
   std::memset(gCellFirst, 0, sizeof(int32_t) * static_cast<size_t>(cells + 1));
   for (int pass = 0; pass < 2; pass++) {
@@ -826,40 +842,14 @@ void TrackRefine() {
   for (int i = 0; i < n; i++) gPiecePtCnt[gTrackPtPiece[i]]++;
 }
 
-// The lowest and highest track heights within dist of (x, y); 0 when there is no track there.
-int TrackNear(double x, double y, double dist, double* zLow, double* zHigh) {
+// The lowest and highest track heights within dist of (x, y), and (zNearest not null) the
+// height of the nearest track; 0 when there is no track there.
+int TrackNear(double x, double y, double dist, double* zLow, double* zHigh,
+              double* zNearest = nullptr) {
   int r[4];
   GridCellRange(x - dist, y - dist, x + dist, y + dist, r);
   int found = 0;
-  for (int gy = r[2]; gy <= r[3]; gy++) {
-    for (int gx = r[0]; gx <= r[1]; gx++) {
-      const int c = gy * gGridCols + gx;
-      for (int k = gCellFirst[c]; k < gCellFirst[c + 1]; k++) {
-        const int i = gCellItems[k];
-        const float* a = gTrackPts[i];
-        const float* b = gTrackPts[i + 1];
-        const double dx = b[0] - a[0], dy = b[1] - a[1];
-        const double len2 = dx * dx + dy * dy;
-        double t = len2 > 0.0 ? ((x - a[0]) * dx + (y - a[1]) * dy) / len2 : 0.0;
-        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-        const double px = a[0] + t * dx, py = a[1] + t * dy;
-        if (std::hypot(x - px, y - py) > dist) continue;
-        const double z = a[2] + t * (b[2] - a[2]);
-        if (!found || z < *zLow) *zLow = z;
-        if (!found || z > *zHigh) *zHigh = z;
-        found = 1;
-      }
-    }
-  }
-  return found;
-}
-
-// The height of the track nearest (x, y) within dist into *z; 0 when there is none.
-int TrackNearestZ(double x, double y, double dist, double* z) {
-  int r[4];
-  GridCellRange(x - dist, y - dist, x + dist, y + dist, r);
-  double best = dist;
-  int found = 0;
+  double nearest = dist;
   for (int gy = r[2]; gy <= r[3]; gy++) {
     for (int gx = r[0]; gx <= r[1]; gx++) {
       const int c = gy * gGridCols + gx;
@@ -872,9 +862,14 @@ int TrackNearestZ(double x, double y, double dist, double* z) {
         double t = len2 > 0.0 ? ((x - a[0]) * dx + (y - a[1]) * dy) / len2 : 0.0;
         t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
         const double d = std::hypot(x - (a[0] + t * dx), y - (a[1] + t * dy));
-        if (d > best) continue;
-        best = d;
-        *z = a[2] + t * (b[2] - a[2]);
+        if (d > dist) continue;
+        const double z = a[2] + t * (b[2] - a[2]);
+        if (!found || z < *zLow) *zLow = z;
+        if (!found || z > *zHigh) *zHigh = z;
+        if (zNearest && d <= nearest) {
+          nearest = d;
+          *zNearest = z;
+        }
         found = 1;
       }
     }
@@ -1088,17 +1083,7 @@ void BridgeMesh(const XtcStructure* s, const Outline* o, double* heightOut) {
   double zLow = 0.0, zHigh = 0.0;
   const double z = TrackNear(x, y, reach, &zLow, &zHigh) ? zHigh : 0.0;
   // Abutments, retaining walls and culverts are solid; bridges, trestles and viaducts decks.
-  char lower[XTC_TITLE_SIZE];
-  size_t n = 0;
-  for (; s->title[n] && n + 1 < sizeof lower; n++) {
-    const char ch = s->title[n];
-    lower[n] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-  }
-  lower[n] = '\0';
-  int solid = 0;
-  for (const char* word : {"abutment", "wall", "culvert", "widerlager", "mauer"}) {
-    solid = solid || std::strstr(lower, word) != nullptr;
-  }
+  const int solid = TitleHasAny(s->title, {"abutment", "wall", "culvert", "widerlager", "mauer"});
   (void)o;
   if (solid || z < 0.3 * gK) {
     // Abutment, retaining wall, culvert (or a bridge on the table): solid up to the track.
@@ -1128,8 +1113,9 @@ double GroundUnder(const XtcStructure* s, const Outline* o, int kind) {
   double c[2];
   XtcStructurePlace(s, (o->lo[0] + o->hi[0]) / 2.0, (o->lo[1] + o->hi[1]) / 2.0, c);
   const double reach = (std::hypot(o->hi[0] - o->lo[0], o->hi[1] - o->lo[1]) / 2.0 + 2.0) * gK;
-  double z = 0.0;
-  if (!TrackNearestZ(c[0] * gK + gImpReport.offsetX, c[1] * gK + gImpReport.offsetY, reach, &z)) {
+  double z = 0.0, zLow = 0.0, zHigh = 0.0;
+  if (!TrackNear(c[0] * gK + gImpReport.offsetX, c[1] * gK + gImpReport.offsetY, reach, &zLow,
+                 &zHigh, &z)) {
     return 0.0;
   }
   if (z < kRaisedInches * gK || (kind != IMP_STRUCT_PLATFORM && z > kPierInches * gK)) return 0.0;
@@ -1213,7 +1199,7 @@ int XtcSceneryRun(const char* folder) {
     }
   }
   TrackPolylines();
-  GridBuild();
+  GridSize();
   TrackRefine();
   GridBuild();
   int piers = 0;
