@@ -331,7 +331,8 @@ struct TextLine {
 };
 constexpr int TEXT_LINE_MAX = 64;
 // The most a frame draws: the help (or the shorter view menu) and two lines per train.
-static_assert(MAIN_MENU_LINES + 2 * TRAIN_MAX <= TEXT_LINE_MAX, "the text cache holds a frame");
+static_assert(MAIN_MENU_LINES + 2 * TRAIN_MAX + 1 <= TEXT_LINE_MAX,
+              "the text cache holds a frame");
 
 struct TextCache {
   TextLine lines[TEXT_LINE_MAX];  // the image's lines
@@ -531,6 +532,28 @@ void DrawGLTrainSpeeds(int n, const float* speeds, const float* targets) {
   }
 }
 
+static char gScreenMessage[MAIN_MENU_LINE_SIZE] = "";
+static int gScreenMessageFrames = 0;
+
+void ScreenMessageSet(const char* text) {
+  std::snprintf(gScreenMessage, sizeof(gScreenMessage), "%s", text ? text : "");
+  gScreenMessageFrames = gScreenMessage[0] ? SCREEN_MESSAGE_FRAMES : 0;
+}
+
+const char* ScreenMessage() { return gScreenMessageFrames > 0 ? gScreenMessage : ""; }
+
+// The message line above the throttle panel, while it lasts.
+static void DrawScreenMessage() {
+  if (gScreenMessageFrames <= 0) return;
+  gScreenMessageFrames--;
+  gFont = GLUT_BITMAP_HELVETICA_12;
+  gTextX = 10.0f;
+  gTextY = static_cast<float>(gWindowHgt - 20 - 13 * (2 * TRAIN_MAX + 1));
+  gTextXOffset = 0.0f;
+  gTextYOffset = 0.0f;
+  DrawTextLine(gScreenMessage);
+}
+
 void DrawScreenText() {
   const int w = gWindow.width, h = gWindow.height;
   const int cached = FrameSavingOn(SAVING_TEXT_CACHE) && !gTextCache.broken && w > 0 && h > 0;
@@ -550,6 +573,7 @@ void DrawScreenText() {
     targets[t] = GetTrainSpeedTarget(t);
   }
   DrawGLTrainSpeeds(TRAIN_MAX, speeds, targets);
+  DrawScreenMessage();
   gTextRecording = 0;
   if (cached) {
     const int colour = gTextColorIndex;

@@ -7,6 +7,7 @@
 constexpr int LAYOUT_LIST_MAX = 128;
 constexpr int MAIN_MENU_LINES = 39;
 constexpr int MAIN_MENU_LINE_SIZE = 64;
+constexpr int SCREEN_MESSAGE_FRAMES = 450;
 constexpr int SLIF_LIST_MAX = 128;
 constexpr int PLAN_LIST_MAX = 128;
 
@@ -75,6 +76,11 @@ const char* GetPlanName(int i);
 void SetGLMainMenu(const char* layoutName, const char* viewName);
 // Draws this frame's panels: help or view menu, and the throttle bars.
 void DrawScreenText();
+// Shows text (cut to MAIN_MENU_LINE_SIZE) in the window above the throttle panel for the next
+// SCREEN_MESSAGE_FRAMES frames; null or "" takes it away.
+void ScreenMessageSet(const char* text);
+// The message shown now; "" when none.
+const char* ScreenMessage();
 // Enter and leave drawing in window pixels (x from the left, y from the top).
 void DrawGLTextBegin(int w, int h);
 void DrawGLTextEnd();

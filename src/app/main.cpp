@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "Input.h"
@@ -318,6 +319,43 @@ static void PlanFolderRemove() {
   gPlanFolder[0] = '\0';
 }
 
+// What is printed while a plan is converted goes into a file as well, so that its first
+// "ERROR:" line can be shown in the window.
+static FILE* gPlanOutput = nullptr;
+static int gPlanSavedStdout = -1;
+
+static void PlanOutputBegin() {
+  std::fflush(stdout);
+  gPlanOutput = std::tmpfile();
+  gPlanSavedStdout = gPlanOutput ? dup(1) : -1;
+  if (gPlanSavedStdout >= 0) dup2(fileno(gPlanOutput), 1);
+}
+
+// Prints what was captured and shows its first "ERROR:" line in the window.
+static void PlanOutputEnd() {
+  std::fflush(stdout);
+  if (gPlanSavedStdout >= 0) {
+    dup2(gPlanSavedStdout, 1);
+    close(gPlanSavedStdout);
+    gPlanSavedStdout = -1;
+  }
+  if (!gPlanOutput) return;
+  std::rewind(gPlanOutput);
+  char line[1024];
+  int shown = 0;
+  while (std::fgets(line, sizeof(line), gPlanOutput)) {
+    std::fputs(line, stdout);
+    if (!shown && std::strncmp(line, "ERROR:", 6) == 0) {
+      line[std::strcspn(line, "\r\n")] = '\0';
+      ScreenMessageSet(line);
+      shown = 1;
+    }
+  }
+  std::fflush(stdout);
+  std::fclose(gPlanOutput);
+  gPlanOutput = nullptr;
+}
+
 // Converts plan i and opens it. 1 when it is open; 0 when it is not, with *emptied set when the
 // second phase had already emptied the modules (the layout open before is gone).
 static int PlanOpen(int i, int* emptied) {
@@ -334,16 +372,16 @@ static int PlanOpen(int i, int* emptied) {
     return 0;
   }
   // The first phase touches nothing of the layout that runs: a plan that fails here leaves it.
+  PlanOutputBegin();
   if (!XtcImportPrepare(plan, nullptr, gPlanFolder)) {
+    PlanOutputEnd();
     PlanFolderRemove();
     return 0;
   }
   *emptied = 1;
   ImpFinish done;
   const int finished = XtcImportFinish(gPlanFolder, nullptr, &done);
-  if (finished && !done.readBack) {
-    std::printf("ERROR: the layout written from '%s' could not be read back\n", plan);
-  }
+  PlanOutputEnd();
   if (!finished || !done.readBack) {
     PlanFolderRemove();
     return 0;

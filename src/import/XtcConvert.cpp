@@ -15,9 +15,13 @@
 //   5. curves are fitted to their final ends (short ones become chords), flex points follow
 //      their moved ends; places where piece ends meet become nodes [XtcCurves.cpp];
 //   6. heights: at every node the mean of the defined heights weighted by the inverse of the
-//      track distance to each (linear between two of them), 0 in a group without any; the
-//      lowest track at 0 [XtcHeights.cpp];
-//   7. units, the plan moved inside the table with a margin [XtcUnits.cpp]; trains from the
+//      track distance to each (linear between two of them); a group without any stands at 0,
+//      or on the benchwork (the lowest defined height) when every defined height lies above
+//      IMP_BENCHWORK_INCHES (the plan measures from the floor); the lowest track at 0
+//      [XtcHeights.cpp];
+//   7. units, the plan moved inside the table with a margin, the table being the plan's room
+//      when the track lies within it (structures wholly outside are left out) [XtcUnits.cpp];
+//      trains from the
 //      placed cars [XtcTrains.cpp]; the capacity check; structures and supports counted
 //      [XtcScenery.cpp].
 // XtcWriteLayout (XtcWrite.cpp) then writes the layout's files.

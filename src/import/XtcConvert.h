@@ -28,6 +28,8 @@ constexpr int IMP_CAR_NAME_SIZE = 24;
 constexpr double IMP_JOIN_UNITS = 40.0;
 // Free ends of the plan closer than this (model inches) that face each other are a near miss.
 constexpr double IMP_NEAR_MISS_INCHES = 0.35;
+// A plan whose defined heights all lie above this (inches) measures them from the floor.
+constexpr double IMP_BENCHWORK_INCHES = 20.0;
 // Track objects shorter than this (inches) are dropped.
 constexpr double IMP_TINY_INCHES = 0.1;
 
@@ -111,6 +113,8 @@ struct ImpReport {
   double unitsPerInch;
   double heightMin, heightMax;  // inches, before the lowest track is put at 0
   int32_t definedHeights;
+  double benchworkInches;    // where track without a defined height stands (0: the floor)
+  int32_t structuresOutsideRoom;  // structures wholly outside the plan's room, left out
   double width, height;     // Dimension
   double offsetX, offsetY;  // units added to every plan coordinate after scaling
   // Structures: shown ones by kind, written ones by kind, left out by hidden layers and past

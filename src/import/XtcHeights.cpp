@@ -1,7 +1,8 @@
 // XtcConvert, heights: nodes are grouped into connected track, then every node gets the mean
 // of the heights the plan defines, each weighted by the inverse of the track distance to it
 // (a shortest-path search per defined height over the adjacency of nodes through pieces); a
-// group without a defined height lies at 0 and the lowest track is put at 0.
+// group without a defined height lies at 0 (on the benchwork, the lowest defined height, when
+// every defined height lies above IMP_BENCHWORK_INCHES) and the lowest track is put at 0.
 // Tables: the adjacency (IMP_NODE_MAX nodes, 2 * IMP_PIECE_MAX entries), the distances and
 // sums per node, one binary heap. Called by XtcConvertPlan (ImpDeriveHeights) after the nodes
 // are built; fills the nodes' heights and the report's height range.
@@ -149,12 +150,38 @@ void ImpDeriveHeights() {
     }
   }
   gImpReport.definedHeights = defined;
+  // Where every defined height lies above a benchwork's height, the plan measures from the
+  // floor: track without any defined height in its group stands on the benchwork (the lowest
+  // defined height), not on the floor.
+  double lowestDefined = 0.0;
+  for (int n = 0; n < gImpNodeCnt; n++) {
+    const ImpNode* nd = &gImpNodeList[n];
+    if (nd->defined && (lowestDefined == 0.0 || nd->defHeight < lowestDefined)) {
+      lowestDefined = nd->defHeight;
+    }
+  }
+  const double undefinedAt = lowestDefined > IMP_BENCHWORK_INCHES ? lowestDefined : 0.0;
+  int undefinedNodes = 0;
   for (int n = 0; n < gImpNodeCnt; n++) {
     ImpNode* nd = &gImpNodeList[n];
     if (nd->defined) {
       nd->height = nd->defHeight;
+    } else if (gWeightSum[n] > 0.0) {
+      nd->height = gHeightSum[n] / gWeightSum[n];
     } else {
-      nd->height = gWeightSum[n] > 0.0 ? gHeightSum[n] / gWeightSum[n] : 0.0;
+      nd->height = undefinedAt;
+      undefinedNodes++;
+    }
+  }
+  gImpReport.benchworkInches = undefinedAt;
+  if (defined > 0 && undefinedNodes > 0) {
+    if (undefinedAt > 0.0) {
+      ImpNote(
+          "heights measured from the floor (every defined height above %.0f in): track "
+          "without a defined height stands on the benchwork at %.2f in",
+          IMP_BENCHWORK_INCHES, undefinedAt);
+    } else {
+      ImpNote("heights measured from the benchwork: track without a defined height stands at 0");
     }
   }
   double lo = 0.0, hi = 0.0;

@@ -63,6 +63,25 @@ static void PrintFileText(FILE* f) {
   std::fflush(stdout);
 }
 
+// The first line of what was written into f that holds "ERROR", into line (cut to size);
+// 0 when there is none.
+static int FileFirstError(FILE* f, char* line, size_t size) {
+  if (!f || size == 0) return 0;
+  std::fflush(f);
+  std::rewind(f);
+  char buf[512];
+  int found = 0;
+  while (!found && std::fgets(buf, sizeof(buf), f)) {
+    if (!std::strstr(buf, "ERROR")) continue;
+    size_t n = std::strlen(buf);
+    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = '\0';
+    std::snprintf(line, size, "%s", buf);
+    found = 1;
+  }
+  std::fseek(f, 0, SEEK_END);
+  return found;
+}
+
 // Reads the written layout with the simulator's readers; their messages go into messages (the
 // modules' own start-up, which reads the program's library and not this layout, is dropped).
 // 1 when the layout was read.
@@ -241,11 +260,14 @@ static void ImpSwitchToggles(int* set, int* uncertain) {
   }
 }
 
-// For a plan without placed cars: the plain track, and its direction, from whose start a
-// position runs furthest before a dead end (up to IMP_DEFAULT_RUN_MAX units).
-static int ImpBestStartTrack(double* runUnits) {
+// For a plan without placed cars: the plain track, and its direction, where a train of the
+// given reach (rear truck to front truck) standing at its start runs furthest before a dead
+// end (up to IMP_DEFAULT_RUN_MAX units), with the switches as the layout sets them. The run is
+// measured from the train's front, as a run of the layout finds it.
+static int ImpBestStartTrack(double reach, double* runUnits) {
   int bestID = 0;
   double bestRun = -1.0;
+  for (int i = 0; i < gImpToggleCnt; i++) BranchSwitchByLabel(gImpToggleList[i]);
   Position* pos =
       PositionAdd(gSegmentCnt > 0 && gSegmentList[0].section ? gSegmentList[0].section->ID : 0, 0);
   std::memset(gImpSectionSeen, 0, sizeof(gImpSectionSeen));
@@ -258,7 +280,9 @@ static int ImpBestStartTrack(double* runUnits) {
     for (int rev = 0; rev < 2; rev++) {
       PositionMoveToTrack(pos, sec->ID, rev);
       double run = 0.0;
-      while (run < IMP_DEFAULT_RUN_MAX && PositionMove(pos, 10.0f)) run += 10.0;
+      if (PositionMove(pos, static_cast<float>(reach))) {
+        while (run < IMP_DEFAULT_RUN_MAX && PositionMove(pos, 10.0f)) run += 10.0;
+      }
       // The train's positive IDs stand it facing back from the track's start.
       if (run > bestRun + 1e-9) bestRun = run, bestID = rev ? sec->ID : -sec->ID;
     }
@@ -269,13 +293,19 @@ static int ImpBestStartTrack(double* runUnits) {
 
 // The default train: an engine and four cars where a position runs furthest.
 static void ImpAddDefaultTrain() {
+  static const char* const cars[] = {"Caboose1", "BoxCar2", "FlatCar1_Crates", "BoxCar1",
+                                     "Engine1_Red"};
+  uint32_t types[sizeof(cars) / sizeof(cars[0])];
+  int typeCnt = 0;
+  for (const char* c : cars) {
+    const int t = CarTypeByName(c);
+    if (t >= 0) types[typeCnt++] = static_cast<uint32_t>(t);
+  }
   double run = 0.0;
-  const int track = ImpBestStartTrack(&run);
+  const int track = ImpBestStartTrack(TrainCarsReach(types, typeCnt), &run);
   ImpTrain* tr = &gImpTrainList[gImpTrainCnt++];
   std::memset(tr, 0, sizeof(*tr));
   tr->trackID = track;
-  static const char* const cars[] = {"Caboose1", "BoxCar2", "FlatCar1_Crates", "BoxCar1",
-                                     "Engine1_Red"};
   for (const char* c : cars) std::snprintf(tr->cars[tr->carCnt++], IMP_CAR_NAME_SIZE, "%s", c);
   tr->steam = 1;
   ImpNote(
@@ -298,23 +328,45 @@ int XtcImportPrepare(const char* path, const ImpOptions* options, const char* fo
   return XtcWriteLayout(folder, nullptr, 0);
 }
 
+// The layout in folder read back through the simulator's readers; 1 when it was read without
+// an error line. Otherwise an "ERROR:" line naming the plan and the first error comes first,
+// then everything the readers printed. The messages are appended to messages (may be null).
+static int ImportReadBackClean(const char* folder, FILE* messages) {
+  FILE* got = std::tmpfile();
+  const int read = ImportReadBack(folder, got);
+  char error[256] = "";
+  const int bad = FileFirstError(got, error, sizeof(error));
+  if (messages && got) {
+    std::fflush(got);
+    std::rewind(got);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), got)) > 0) std::fwrite(buf, 1, n, messages);
+    std::fflush(messages);
+  }
+  if (read && !bad) {
+    if (got) std::fclose(got);
+    return 1;
+  }
+  const char* why = error;
+  while (*why == ' ' || *why == '\t') why++;
+  std::printf("ERROR: %s: the layout written from this plan does not read back clean: %s\n",
+              gXtcPlan.file, bad ? why : "its track plan could not be read");
+  PrintFileText(got);
+  if (got) std::fclose(got);
+  return 0;
+}
+
 int XtcImportFinish(const char* folder, FILE* messages, ImpFinish* done) {
   std::memset(done, 0, sizeof(*done));
-  FILE* first = std::tmpfile();
-  const int read = ImportReadBack(folder, first);
-  if (!read) {
-    std::printf("ERROR: the written layout could not be read back:\n");
-    PrintFileText(first);
-    if (first) std::fclose(first);
-    return 0;
-  }
-  if (first) std::fclose(first);
+  if (!ImportReadBackClean(folder, nullptr)) return 0;
   int set = 0, uncertain = 0;
   ImpSwitchToggles(&set, &uncertain);
   done->switchesSet = set;
   done->switchesLeft = uncertain;
   if (gImpTrainCnt == 0) ImpAddDefaultTrain();
   if (!XtcWriteLayout(folder, gImpTogglePtrs, gImpToggleCnt)) return 0;
-  done->readBack = ImportReadBack(folder, messages);
+  if (!ImportReadBackClean(folder, messages)) return 0;
+  done->readBack = 1;
   return 1;
 }

@@ -39,5 +39,6 @@ int XtcImportPrepare(const char* path, const ImpOptions* options, const char* fo
 // initialised again (the layout open before is gone). The messages of the last read-back are
 // written to messages (null: dropped); those of the module start-up are dropped. done gets the
 // switch counts and whether the last read-back succeeded. 1 on success; 0 after an "ERROR:"
-// line (the first read-back failed, or a write did).
+// line that names the plan and the first error, followed by what the readers printed: a
+// read-back that fails or prints an error line (either of the two), or a write that fails.
 int XtcImportFinish(const char* folder, FILE* messages, ImpFinish* done);

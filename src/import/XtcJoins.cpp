@@ -289,8 +289,11 @@ void ImpJoinFreeEnds() {
     *x = gImpPieceList[i / 2].p[i % 2][0];
     *y = gImpPieceList[i / 2].p[i % 2][1];
   };
+  // Ends of different objects whose bearings point at each other; an object's own two ends
+  // are never joined (a short piece would become a loop of itself).
   auto facing = [&](int e, int f) {
-    return std::cos((gXtcEndList[e].bearing - gXtcEndList[f].bearing) * kD2R) < 0.0;
+    return gXtcEndList[e].object != gXtcEndList[f].object &&
+           std::cos((gXtcEndList[e].bearing - gXtcEndList[f].bearing) * kD2R) < 0.0;
   };
   for (int i = 0; i < freeCnt; i++) {
     const int e = freeEnds[i];

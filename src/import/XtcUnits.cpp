@@ -1,6 +1,8 @@
 // XtcConvert, units: the pieces, their flex points and heights move from plan inches into
 // layout units (gImpK per inch), the plan shifted so the track and the structures lie inside
-// the table with a margin of kMargin units; sets the report's table size and offsets.
+// the table with a margin of kMargin units; sets the report's table size and offsets. When the
+// track lies within the plan's room, the table is the room and structures wholly outside the
+// room (a parts bin) are left out and counted.
 // Keeps no table. Called by XtcConvertPlan (ImpToUnits) after the heights; ImpScaleXY serves
 // the trains.
 #include <cmath>
@@ -11,6 +13,8 @@
 
 // Margin around the track on the table (units).
 constexpr double kMargin = 200.0;
+// Track this far (inches) past the plan's room still lies within it.
+constexpr double kRoomSlack = 0.5;
 
 void ImpScaleXY(double* x, double* y) {
   *x = *x * gImpK + gImpReport.offsetX;
@@ -40,12 +44,32 @@ void ImpToUnits() {
         take(gImpPointList[pc->firstPoint + i][0], gImpPointList[pc->firstPoint + i][1]);
     }
   }
-  // The table also holds the plan's scenery.
+  // Track within the plan's room: the table is the room, and structures wholly outside it
+  // (a parts bin) are left out. Otherwise the table also holds all of the plan's scenery.
+  const double roomW = gXtcPlan.roomW, roomH = gXtcPlan.roomH;
+  const bool inRoom = lo[0] <= hi[0] && roomW > 0.0 && roomH > 0.0 && lo[0] >= -kRoomSlack &&
+                      lo[1] >= -kRoomSlack && hi[0] <= roomW + kRoomSlack &&
+                      hi[1] <= roomH + kRoomSlack;
+  if (inRoom) {
+    take(0.0, 0.0);
+    take(roomW, roomH);
+  }
+  gImpReport.structuresOutsideRoom = 0;
   for (int i = 0; i < gXtcStructureCnt; i++) {
     double slo[2], shi[2];
     if (!XtcStructureBox(i, slo, shi)) continue;
-    take(slo[0], slo[1]);
-    take(shi[0], shi[1]);
+    if (!inRoom) {
+      take(slo[0], slo[1]);
+      take(shi[0], shi[1]);
+    } else if (shi[0] < 0.0 || shi[1] < 0.0 || slo[0] > roomW || slo[1] > roomH) {
+      gImpReport.structureKinds[gImpStructureKindList[i]]--;
+      gImpStructureKindList[i] = -1;
+      gImpReport.structuresOutsideRoom++;
+    }
+  }
+  if (gImpReport.structuresOutsideRoom > 0) {
+    ImpNote("%d structures wholly outside the room (%.0f x %.0f in) left out",
+            gImpReport.structuresOutsideRoom, roomW, roomH);
   }
   if (lo[0] > hi[0]) lo[0] = lo[1] = hi[0] = hi[1] = 0.0;
   gImpReport.offsetX = kMargin - lo[0] * gImpK;

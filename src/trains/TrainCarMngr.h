@@ -178,6 +178,9 @@ float GetTrainAngle(int train);
 // ---- Geometry and drawing
 
 void DefineCarGeometry(uint32_t table, uint32_t type);
+// How far the front truck of a train stands ahead of its rear truck when its cars (types,
+// rearmost first) are placed as TrainRegenCarPositions places them; needs no geometry.
+double TrainCarsReach(const uint32_t* types, int cnt);
 void DefineTruckGeometry(uint32_t table, int kind);
 void DefineArrowGeometry(uint32_t table, float l, float w, float h);
 void DefineCarLineGeometry(uint32_t table, float l, float h);

@@ -177,6 +177,18 @@ static void DefineSteamEngine(uint32_t table, uint32_t type, CarDef* d) {
                       F + 45.0f, F + 58.5f, F + 45.0f, F + 60.75f, 1.0f, 1.0f));
 }
 
+double TrainCarsReach(const uint32_t* types, int cnt) {
+  if (!types || cnt <= 0) return 0.0;
+  double d = 0.0;
+  for (int i = 0; i + 1 < cnt; i++) {
+    if (types[i] >= CAR_TYPE_CNT || types[i + 1] >= CAR_TYPE_CNT) return 0.0;
+    const CarDims& ci = kCarDims[types[i]];
+    const CarDims& cj = kCarDims[types[i + 1]];
+    d += (static_cast<double>(ci.coupledLen) + ci.truckDist + cj.coupledLen - cj.truckDist) / 2.0;
+  }
+  return types[cnt - 1] < CAR_TYPE_CNT ? d + kCarDims[types[cnt - 1]].truckDist : d;
+}
+
 void DefineCarGeometry(uint32_t table, uint32_t type) {
   if (type >= CAR_TYPE_CNT) return;
   CarDef* d = &gCarDefList[type];

@@ -28,8 +28,9 @@ constexpr int kMenuY = 200;
 constexpr Entry kOpenLayout = {0, 4};
 constexpr Entry kOpenPlan = {3, 4};
 // The per-user plans, in name order.
-constexpr Entry kBroken = {0, 2};
-constexpr Entry kLoop = {1, 2};
+constexpr Entry kBroken = {0, 3};
+constexpr Entry kLoop = {1, 3};
+constexpr Entry kOverdrawn = {2, 3};
 
 const char kBrokenPlan[] = "VERSION 99 3.0.0\nSCALE HO\nEND\n";
 
@@ -60,6 +61,11 @@ Screenshot SettledShot(const E2EProgram& p) {
   return E2ESettledShot(p, kWinW, kSceneTop, kSceneBottom);
 }
 
+// The message line above the throttle panel.
+double MessageLineDifference(const Screenshot& a, const Screenshot& b) {
+  return TextDifference(a, b, 0, kWinH - 20 - 13 * 7 - 13, 700, kWinH - 20 - 13 * 7 + 4);
+}
+
 // The help text's second line names the layout.
 double LayoutLineDifference(const Screenshot& a, const Screenshot& b) {
   return TextDifference(a, b, 0, 15, 300, 29);
@@ -80,6 +86,7 @@ class PlanFromMenu : public testing::Test {
     fs::create_directories(plans_);
     fs::copy_file(FixturePath("xtc/loop.xtc"), plans_ + "Loop.xtc");
     WriteFile(plans_ + "Broken.xtc", kBrokenPlan);
+    fs::copy_file(FixturePath("xtc/overdrawn.xtc"), plans_ + "Overdrawn.xtc");
     tmp_ = install_ + "tmp/";
     fs::create_directories(tmp_);
   }
@@ -155,4 +162,27 @@ TEST_F(PlanFromMenu, ABrokenPlanPrintsItsErrorAndTheShowcaseStays) {
   EXPECT_TRUE(fs::is_empty(tmp_)) << FolderListing(tmp_);
   std::printf("after the broken plan: help line %.4f, scene %.4f; help hidden %.3f\n", line, scene,
               hidden);
+}
+
+// A plan that converts but whose written layout does not read back clean: the error is printed
+// and shown in the window, and the showcase is drawn again.
+TEST_F(PlanFromMenu, APlanThatDoesNotReadBackCleanShowsItsErrorAndTheShowcaseComesBack) {
+  ASSERT_TRUE(Start()) << E2EStop(&prog_);
+  const Screenshot before = SettledShot(prog_);
+  ASSERT_TRUE(ChooseFromMenu(prog_, kMenuX, kMenuY, {kOpenPlan, kOverdrawn}));
+  const std::string error =
+      "ERROR: " + plans_ + "Overdrawn.xtc: the layout written from this plan does not read back";
+  EXPECT_TRUE(WaitFor([&] { return OutputSoFar(prog_).find(error) != std::string::npos; }, 30.0))
+      << OutputSoFar(prog_);
+  double message = 0.0;
+  EXPECT_TRUE(WaitFor(
+      [&] { return (message = MessageLineDifference(before, E2EShot(prog_))) > 0.01; }, 15.0))
+      << "the error is shown in the window";
+  const Screenshot after = SettledShot(prog_);
+  const double line = LayoutLineDifference(before, after);
+  EXPECT_LT(line, 0.005) << "the help line names the showcase again";
+  EXPECT_TRUE(E2ERunning(&prog_));
+  EXPECT_TRUE(fs::is_empty(tmp_)) << FolderListing(tmp_);
+  std::printf("after the plan that does not read back: message line %.3f, help line %.4f\n",
+              message, line);
 }

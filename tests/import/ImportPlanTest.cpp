@@ -137,7 +137,73 @@ INSTANTIATE_TEST_SUITE_P(
         // the third exit's track ends at the rim.
         Case{"turntable.xtc", "", 2, 0, 4, 0, "none", 4, 0, 0, 1},
         // Format 12: a straight, a Bezier piece and a Cornu piece in a row.
-        Case{"format12.xtc", "", 2, 0, 2, 0, "none", 2, 0, 0, 1}));
+        Case{"format12.xtc", "", 2, 0, 2, 0, "none", 2, 0, 0, 1},
+        // A straight of 0.25 in with two free ends is not a near miss of itself: it stays a
+        // piece with two dead ends.
+        Case{"selfjoin.xtc", "", 0, 0, 4, 0, "none", 4, 0, 0, 1},
+        // Two turnouts facing each other, each saved on its diverging route into a spur.
+        Case{"twospurs.xtc", "", 6, 0, 4, 0, "plain turnout 2", 4, 2, 0, 1}));
+
+// ---------------------------------------------------------------------------------------------
+// What the report claims against what the written layout does
+
+// The default train of a plan without placed cars stands where it runs furthest with the
+// switches as the layout sets them, measured from its front: the report's distance is what a
+// run of the written layout finds before the train runs off the end.
+TEST(ImportDefaultTrain, TheReportedRunIsWhatTheLayoutRuns) {
+  const std::string library = MakeTempFolder();
+  const CommandResult imp = Import(FixturePath("xtc/twospurs.xtc"), library);
+  ASSERT_EQ(imp.status, 0) << imp.out;
+  const int claimed = IntAfter(imp.out, "on track -?[0-9]+, ([0-9]+) units of track ahead");
+  ASSERT_GT(claimed, 0) << imp.out;
+  const CommandResult check = RunCommand("\"" + std::string(FERROVANE_CHECKER) +
+                                         "\" --run 4000 \"" + library +
+                                         "Layouts/Two spurs.layout\"");
+  const int ran = IntAfter(check.out, "Train 1 ran off the end of the track after [0-9]+ ticks \\(([0-9]+) units\\)");
+  ASSERT_GT(ran, 0) << check.out;
+  // The claim walks in steps of 10 units; the run adds a tick's speed at most.
+  EXPECT_NEAR(claimed, ran, 20) << imp.out << check.out;
+  RemoveTree(library);
+}
+
+// Track within the plan's room: the table is the room plus the margin, and structures wholly
+// outside the room (a parts bin) are left out and counted; those inside or across its edge stay.
+TEST(ImportRoom, TheTableIsTheRoomAndThePartsBinIsLeftOut) {
+  const std::string library = MakeTempFolder();
+  const CommandResult imp = Import(FixturePath("xtc/partsbin.xtc"), library);
+  ASSERT_EQ(imp.status, 0) << imp.out;
+  // 60 by 30 in of HO (30.79 units per inch) and 200 units of margin on each side.
+  EXPECT_NE(imp.out.find("table 2248 x 1324"), std::string::npos) << imp.out;
+  EXPECT_NE(imp.out.find("2 structures wholly outside the room (60 x 30 in) left out"),
+            std::string::npos)
+      << imp.out;
+  EXPECT_NE(imp.out.find("structures written: building 2 of 2"), std::string::npos) << imp.out;
+  RemoveTree(library);
+}
+
+// A plan whose defined heights (40 and 42 in) are all above a benchwork measures from the
+// floor: the line without a defined height stands on the benchwork, so the lowest track is at
+// 0 and the highest 2 in above it, not 42.
+TEST(ImportHeights, HeightsFromTheFloorPutUndefinedTrackOnTheBenchwork) {
+  CaptureStdoutBegin();
+  InitXtcReader();
+  const int read = XtcReadFile(FixturePath("xtc/floor.xtc").c_str());
+  const int converted = read && XtcConvertPlan(nullptr);
+  const std::string out = CaptureStdoutEnd();
+  ASSERT_TRUE(converted) << out;
+  double lo = 1e300, hi = -1e300;
+  for (int i = 0; i < gImpPieceCnt; i++) {
+    for (double z : gImpPieceList[i].z) lo = std::fmin(lo, z), hi = std::fmax(hi, z);
+  }
+  EXPECT_NEAR(lo, 0.0, 1e-6);
+  EXPECT_NEAR(hi, 2.0 * gImpReport.unitsPerInch, 1e-6);
+  EXPECT_NEAR(gImpReport.benchworkInches, 40.0, 1e-9);
+  bool told = false;
+  for (int i = 0; i < gImpNoteCnt; i++) {
+    told = told || std::strstr(gImpNoteList[i], "heights measured from the floor") != nullptr;
+  }
+  EXPECT_TRUE(told) << "the report says which rule was used";
+}
 
 // A piece shorter than the distance at which ends inside one object meet (0.2 in) but longer
 // than a tiny piece (0.1 in) keeps both its ends: it is written, and joins both neighbours.
@@ -317,6 +383,28 @@ TEST(ImportTool, BadPlansFailWithTheirLineAndLeaveNothingBehind) {
     if (fs::exists(layouts)) {
       EXPECT_TRUE(fs::is_empty(layouts)) << "nothing half-written";
     }
+  }
+  RemoveTree(library);
+}
+
+// A written layout whose read-back prints an error (here seven straights drawn from one point,
+// more ends than one place of the network takes) is a failure: status 1, the reason on the
+// first line, no folder left.
+TEST(ImportTool, ALayoutThatDoesNotReadBackCleanIsAFailure) {
+  const std::string library = MakeTempFolder();
+  const std::string plan = FixturePath("xtc/overdrawn.xtc");
+  const CommandResult r = Import(plan, library);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out.rfind("ERROR: " + plan +
+                            ": the layout written from this plan does not read back clean: "
+                            "ERROR: AddJunctionPoint() junction joins more than 6 segments.",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_EQ(r.out.find("Imported"), std::string::npos) << "no report of a success" << r.out;
+  const std::string layouts = library + "Layouts";
+  if (fs::exists(layouts)) {
+    EXPECT_TRUE(fs::is_empty(layouts)) << "no folder left";
   }
   RemoveTree(library);
 }
