@@ -331,8 +331,7 @@ struct TextLine {
 };
 constexpr int TEXT_LINE_MAX = 64;
 // The most a frame draws: the help (or the shorter view menu) and two lines per train.
-static_assert(MAIN_MENU_LINES + 2 * TRAIN_MAX + 1 <= TEXT_LINE_MAX,
-              "the text cache holds a frame");
+static_assert(MAIN_MENU_LINES + 2 * TRAIN_MAX + 1 <= TEXT_LINE_MAX, "the text cache holds a frame");
 
 struct TextCache {
   TextLine lines[TEXT_LINE_MAX];  // the image's lines

@@ -113,10 +113,10 @@ struct ImpReport {
   double unitsPerInch;
   double heightMin, heightMax;  // inches, before the lowest track is put at 0
   int32_t definedHeights;
-  double benchworkInches;    // where track without a defined height stands (0: the floor)
+  double benchworkInches;         // where track without a defined height stands (0: the floor)
   int32_t structuresOutsideRoom;  // structures wholly outside the plan's room, left out
-  double width, height;     // Dimension
-  double offsetX, offsetY;  // units added to every plan coordinate after scaling
+  double width, height;           // Dimension
+  double offsetX, offsetY;        // units added to every plan coordinate after scaling
   // Structures: shown ones by kind, written ones by kind, left out by hidden layers and past
   // the model limits; supports; what the models take of the limits.
   int32_t structureKinds[IMP_STRUCT_KIND_CNT];

@@ -156,10 +156,12 @@ TEST(ImportDefaultTrain, TheReportedRunIsWhatTheLayoutRuns) {
   ASSERT_EQ(imp.status, 0) << imp.out;
   const int claimed = IntAfter(imp.out, "on track -?[0-9]+, ([0-9]+) units of track ahead");
   ASSERT_GT(claimed, 0) << imp.out;
-  const CommandResult check = RunCommand("\"" + std::string(FERROVANE_CHECKER) +
-                                         "\" --run 4000 \"" + library +
-                                         "Layouts/Two spurs.layout\"");
-  const int ran = IntAfter(check.out, "Train 1 ran off the end of the track after [0-9]+ ticks \\(([0-9]+) units\\)");
+  const CommandResult check =
+      RunCommand("\"" + std::string(FERROVANE_CHECKER) + "\" --run 4000 \"" + library +
+                 "Layouts/Two spurs.layout\"");
+  const int ran =
+      IntAfter(check.out,
+               "Train 1 ran off the end of the track after [0-9]+ ticks \\(([0-9]+) units\\)");
   ASSERT_GT(ran, 0) << check.out;
   // The claim walks in steps of 10 units; the run adds a tick's speed at most.
   EXPECT_NEAR(claimed, ran, 20) << imp.out << check.out;
