@@ -185,6 +185,14 @@ static int CheckCapacities() {
     turnouts++;
     switches += 2 * (ob->endCnt - 2);
   }
+  // Pieces split off a part where the network needed it: a junction of their own each, and
+  // a switch where they leave the track.
+  for (int p = 0; p < gImpPieceCnt; p++) {
+    const ImpPiece* pc = &gImpPieceList[p];
+    if (pc->dropped || !pc->ownTrack) continue;
+    turnouts += pc->junction;
+    switches++;
+  }
   struct Limit {
     const char* what;
     int64_t count, max;
@@ -266,6 +274,7 @@ int XtcConvertPlan(const ImpOptions* options) {
 
   // Final geometry, nodes, heights, units.
   ImpFitPieces();
+  ImpRepairJunctions();
   ImpIndexAttachments();
   ImpReportFoldBacks();
   if (!ImpBuildNodes()) {
@@ -281,7 +290,7 @@ int XtcConvertPlan(const ImpOptions* options) {
     gImpObjectTrackID[o] = gImpObjectKept[o] > 0 ? nextID++ : 0;
   for (int p = 0; p < gImpPieceCnt; p++) {
     ImpPiece* pc = &gImpPieceList[p];
-    pc->trackID = pc->object >= 0 ? gImpObjectTrackID[pc->object] : nextID++;
+    pc->trackID = pc->object >= 0 && !pc->ownTrack ? gImpObjectTrackID[pc->object] : nextID++;
   }
   ImpToUnits();
   ImpTrainsFromCars();

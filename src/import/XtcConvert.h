@@ -63,6 +63,8 @@ struct ImpPiece {
   int32_t firstPoint, pointCnt;  // flex: its points in gImpPointList (x, y, z)
   int32_t node[2];               // rows in gImpNodeList
   int32_t dropped;               // removed (tiny, degenerate)
+  int32_t ownTrack;              // 1: written under a Track or Junction ID of its own (a piece
+                                 // split off its object where the network needed it)
 };
 
 struct ImpNode {

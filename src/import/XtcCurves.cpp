@@ -59,7 +59,7 @@ static void FitFlex(ImpPiece* p) {
 }
 
 // The unit direction from end e of a piece into the piece.
-static void DirInto(const ImpPiece* p, int e, double* dx, double* dy) {
+void ImpDirInto(const ImpPiece* p, int e, double* dx, double* dy) {
   double x = 0.0, y = 0.0;
   if (p->kind == IMP_CURVE) {
     // Clockwise travel heads at bearing a + 90 at the point of bearing a.
@@ -100,8 +100,8 @@ void ImpReportFoldBacks() {
     for (int i = gImpEndFirstRef[e]; i >= 0 && !opposed; i = gImpRefNext[i]) {
       for (int j = gImpEndFirstRef[f]; j >= 0 && !opposed; j = gImpRefNext[j]) {
         double ax, ay, bx, by;
-        DirInto(&gImpPieceList[i / 2], i % 2, &ax, &ay);
-        DirInto(&gImpPieceList[j / 2], j % 2, &bx, &by);
+        ImpDirInto(&gImpPieceList[i / 2], i % 2, &ax, &ay);
+        ImpDirInto(&gImpPieceList[j / 2], j % 2, &bx, &by);
         any = true;
         opposed = ax * bx + ay * by < 0.0;
       }

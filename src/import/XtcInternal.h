@@ -65,6 +65,13 @@ static inline double AngleDiff(double a, double b) {
 
 // Makes the pieces of kept object row o, their ends attached; 0 when the tables are full.
 int ImpObjectPieces(int o);
+// New pieces in plan inches (rows handed out in order, -1 when the tables are full): a
+// straight from (x0, y0) to (x1, y1); an arc around (cx, cy) of radius r from bearing a0
+// clockwise through sweep degrees; a polyline of n points as flex pieces of at most
+// IMP_FLEX_POINTS_MAX points (returns the first row, *lastRow the last).
+int ImpAddStraight(int object, double x0, double y0, double x1, double y1);
+int ImpAddArc(int object, double cx, double cy, double r, double a0, double sweep);
+int ImpAddPolyline(int object, const double (*pts)[2], int n, int* lastRow);
 // The row of piece p in gImpPieceList.
 int ImpPieceRow(const ImpPiece* p);
 // The length of a piece along its track, in the units of its coordinates.
@@ -92,6 +99,8 @@ void ImpIndexAttachments();
 // Moves every pair of object ends the plan joins to its midpoint with the piece ends attached,
 // snaps the ends inside each object that meet within kInnerSnap; counts the report's pairs.
 void ImpJoinPairs();
+// Shortens piece p at its end e by d inches along its track; 0 when it is too short for it.
+int ImpShortenPiece(ImpPiece* p, int e, double d);
 // Joins the near misses among the free ends, shortens apart the others the network would join
 // (or notes they may join); counts the report's near misses, shortened and free ends.
 void ImpJoinFreeEnds();
@@ -102,10 +111,22 @@ void ImpJoinFreeEnds();
 // Fits curves and flex points to their moved ends, short arcs become chords, degenerate
 // straights are dropped.
 void ImpFitPieces();
+// The unit direction from end e of a piece into the piece.
+void ImpDirInto(const ImpPiece* p, int e, double* dx, double* dy);
 // Notes every joined pair whose track doubles back there. Needs the attachments indexed.
 void ImpReportFoldBacks();
 // Makes the nodes where piece ends meet and sets the pieces' nodes; 0 past IMP_NODE_MAX.
 int ImpBuildNodes();
+
+// ---------------------------------------------------------------------------------------------
+// Junctions the network can build (XtcJunctions.cpp)
+
+// Rebuilds every place where piece ends meet that the network could not build as drawn: two
+// routes of one part crossing at a shared point become two pieces that cross; a place where
+// more routes leave on one side than a switch has, or where routes leave at angles the network
+// does not join, keeps the routes it can and sends the others off the track behind it through
+// switches of their own. Needs the pieces fitted; before the nodes are built.
+void ImpRepairJunctions();
 
 // ---------------------------------------------------------------------------------------------
 // Heights, units, trains (XtcHeights.cpp, XtcUnits.cpp, XtcTrains.cpp)

@@ -167,7 +167,7 @@ static void SnapInnerEnds() {
 // Shortening a free end
 
 // Shortens piece p at end e by d inches; 0 when the piece is too short for it.
-static int ShortenPiece(ImpPiece* p, int e, double d) {
+int ImpShortenPiece(ImpPiece* p, int e, double d) {
   const double len = ImpPieceLengthInches(p);
   if (!(len > d + 0.05)) return 0;
   switch (p->kind) {
@@ -332,8 +332,8 @@ void ImpJoinFreeEnds() {
       const bool canE = SoleFreePiece(e, &pe, &ke), canF = SoleFreePiece(f, &pf, &kf);
       for (int round = 0; round < 8 && d < joinInches * 1.05 && (canE || canF); round++) {
         const double need = (joinInches * 1.05 - d) / ((canE ? 1 : 0) + (canF ? 1 : 0)) + 0.02;
-        if (canE && !ShortenPiece(&gImpPieceList[pe], ke, need)) break;
-        if (canF && !ShortenPiece(&gImpPieceList[pf], kf, need)) break;
+        if (canE && !ImpShortenPiece(&gImpPieceList[pe], ke, need)) break;
+        if (canF && !ImpShortenPiece(&gImpPieceList[pf], kf, need)) break;
         endPoint(e, &ex, &ey);
         endPoint(f, &fx, &fy);
         d = Dist(ex, ey, fx, fy);

@@ -40,7 +40,7 @@ static ImpPiece* NewPiece(int kind, int object) {
 
 int ImpPieceRow(const ImpPiece* p) { return static_cast<int>(p - gImpPieceList); }
 
-static int AddStraight(int object, double x0, double y0, double x1, double y1) {
+int ImpAddStraight(int object, double x0, double y0, double x1, double y1) {
   ImpPiece* p = NewPiece(IMP_STRAIGHT, object);
   if (!p) return -1;
   p->p[0][0] = x0;
@@ -51,7 +51,7 @@ static int AddStraight(int object, double x0, double y0, double x1, double y1) {
 }
 
 // An arc around (cx, cy) of radius r from bearing a0 clockwise through sweep degrees.
-static int AddArc(int object, double cx, double cy, double r, double a0, double sweep) {
+int ImpAddArc(int object, double cx, double cy, double r, double a0, double sweep) {
   ImpPiece* p = NewPiece(IMP_CURVE, object);
   if (!p) return -1;
   p->cx = cx;
@@ -68,7 +68,7 @@ static int AddArc(int object, double cx, double cy, double r, double a0, double 
 
 // A polyline of n points (x, y) as one or more flex pieces of at most IMP_FLEX_POINTS_MAX
 // points; returns the first piece's row (the last follows it), -1 when the tables are full.
-static int AddPolyline(int object, const double (*pts)[2], int n, int* lastRow) {
+int ImpAddPolyline(int object, const double (*pts)[2], int n, int* lastRow) {
   if (n < 2) return -1;
   int first = -1;
   int at = 0;
@@ -224,7 +224,7 @@ static int PolylinePieces(int o) {
   const XtcObject* ob = &gXtcObjectList[o];
   if (ob->endCnt > 0) SampleOrient(gXtcEndList[ob->firstEnd].x, gXtcEndList[ob->firstEnd].y);
   int last = -1;
-  const int first = AddPolyline(o, gSample, gSampleCnt, &last);
+  const int first = ImpAddPolyline(o, gSample, gSampleCnt, &last);
   if (first < 0) return 0;
   gImpReport.flexPieces++;
   if (ob->endCnt >= 1) AttachEnd(first, 0, ob->firstEnd);
@@ -239,7 +239,7 @@ int ImpObjectPieces(int o) {
   switch (ob->type) {
     case XTC_STRAIGHT: {
       if (ob->endCnt < 2) return 1;
-      const int p = AddStraight(o, e[0].x, e[0].y, e[1].x, e[1].y);
+      const int p = ImpAddStraight(o, e[0].x, e[0].y, e[1].x, e[1].y);
       AttachEnd(p, 0, ob->firstEnd);
       AttachEnd(p, 1, ob->firstEnd + 1);
       break;
@@ -255,7 +255,8 @@ int ImpObjectPieces(int o) {
       const int parts = sweep > 300.0 ? static_cast<int>(std::ceil(sweep / 300.0)) : 1;
       int first = -1, last = -1;
       for (int i = 0; i < parts; i++) {
-        const int p = AddArc(o, ob->cx, ob->cy, ob->radius, a0 + sweep * i / parts, sweep / parts);
+        const int p =
+            ImpAddArc(o, ob->cx, ob->cy, ob->radius, a0 + sweep * i / parts, sweep / parts);
         if (p < 0) break;
         if (first < 0) first = p;
         last = p;
@@ -325,7 +326,7 @@ int ImpObjectPieces(int o) {
       const double b = Bearing(c->x - ob->cx, c->y - ob->cy);
       const double ox = ob->cx - ob->radius * std::sin(b * kD2R);
       const double oy = ob->cy - ob->radius * std::cos(b * kD2R);
-      const int p = AddStraight(o, c->x, c->y, ox, oy);
+      const int p = ImpAddStraight(o, c->x, c->y, ox, oy);
       AttachEnd(p, 0, ob->firstEnd + cur);
       // An exit opposite the current one joins the bridge's far end.
       for (int i = 0; i < ob->endCnt; i++) {
@@ -348,10 +349,10 @@ int ImpObjectPieces(int o) {
         int first = -1, last = -1;
         if (s->kind == XTC_SEG_STRAIGHT) {
           if (Dist(se[0][0], se[0][1], se[1][0], se[1][1]) < 0.05 && ob->segmentCnt > 1) continue;
-          first = last = AddStraight(o, se[0][0], se[0][1], se[1][0], se[1][1]);
+          first = last = ImpAddStraight(o, se[0][0], se[0][1], se[1][0], se[1][1]);
         } else if (s->kind == XTC_SEG_CURVE) {
           if (std::fabs(s->r) * s->a1 * kD2R < 0.05 && ob->segmentCnt > 1) continue;
-          first = last = AddArc(o, s->cx, s->cy, std::fabs(s->r), s->a0, s->a1);
+          first = last = ImpAddArc(o, s->cx, s->cy, std::fabs(s->r), s->a0, s->a1);
         } else {
           gSampleCnt = 0;
           if (s->kind == XTC_SEG_BEZIER) {
@@ -360,7 +361,7 @@ int ImpObjectPieces(int o) {
             SampleEasement(s->p[0][0], s->p[0][1], s->angle, s->l0, s->l1, s->R, s->L, s->flags & 1,
                            s->flags & 4);
           }
-          first = AddPolyline(o, gSample, gSampleCnt, &last);
+          first = ImpAddPolyline(o, gSample, gSampleCnt, &last);
           if (first >= 0) gImpReport.flexPieces++;
         }
         if (first < 0) {

@@ -228,7 +228,7 @@ TEST(ImportShortPiece, APieceOfFifteenHundredthsOfAnInchIsKept) {
 namespace {
 
 // Reads the converted plan back through the track reader (no files of the program needed).
-bool ReadBackTrack(const std::string& folder) {
+bool ReadBackTrack(const std::string& folder, std::string* messages = nullptr) {
   CaptureStdoutBegin();
   InitVertexMngr();
   InitOSTimerUtils();
@@ -239,7 +239,8 @@ bool ReadBackTrack(const std::string& folder) {
   FILE* f = std::fopen((folder + "Layout.slif").c_str(), "r");
   const int ok = f ? ParseSLIFLayout(3, 4, 5, f) : 0;
   if (f) std::fclose(f);
-  CaptureStdoutEnd();
+  const std::string printed = CaptureStdoutEnd();
+  if (messages) *messages = printed;
   return ok != 0;
 }
 
@@ -461,4 +462,106 @@ TEST(ImportTool, AnExistingLayoutIsReplacedOnlyWithForce) {
     EXPECT_NE(e.path().filename().string().rfind(".import-", 0), 0u) << "no temporary folder left";
   }
   RemoveTree(library);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parts whose routes the network cannot build as drawn
+
+namespace {
+
+// The Track ID written for the plan's object with this index; -1 when none.
+int TrackOfObject(int index) {
+  for (int i = 0; i < gImpPieceCnt; i++) {
+    const ImpPiece* pc = &gImpPieceList[i];
+    if (pc->object >= 0 && !pc->ownTrack && gXtcObjectList[pc->object].index == index)
+      return pc->trackID;
+  }
+  return -1;
+}
+
+// The tracks a position reaches from the start of track `from` (facing along it) under some
+// setting of the switches: every setting is tried, each switch thrown by its label as the
+// keys throw it.
+std::vector<int> ReachedTracks(int from) {
+  std::vector<int> reached;
+  long settings = 1;
+  for (int b = 0; b < gBranchCnt && settings <= 100000; b++) settings *= gBranchList[b].pathCnt;
+  Position* pos = PositionAdd(from, 0);
+  for (long s = 0; s < settings && pos; s++) {
+    long code = s;
+    for (int b = 0; b < gBranchCnt; b++) {
+      const int want = static_cast<int>(code % gBranchList[b].pathCnt);
+      code /= gBranchList[b].pathCnt;
+      while (gBranchList[b].currPath != want) BranchSwitchByLabel(gBranchList[b].label);
+    }
+    PositionMoveToTrack(pos, from, 0);
+    for (int step = 0; step < 2000 && PositionMove(pos, 5.0f); step++) {
+      const int id = pos->seg && pos->seg->section ? pos->seg->section->ID : -1;
+      if (std::find(reached.begin(), reached.end(), id) == reached.end()) reached.push_back(id);
+    }
+  }
+  return reached;
+}
+
+struct PartCase {
+  const char* fixture;
+  int entry;               // the object index of the track into the part
+  std::vector<int> exits;  // object indices of the tracks out of it, each route's
+  const char* note;        // what the report says of the repair
+};
+
+}  // namespace
+
+// A ladder of three turnouts drawn as one part (four routes from one point), a turntable drawn
+// as one part (seven stalls radiating from its centre, some further apart than the network
+// joins at one point), a scissors crossover whose diagonals share a point at its centre, and a
+// double slip (straights that are paths of a switch at both ends) beside a crossover: the
+// layout reads back without an error line, and from the track into the part every route's
+// track out of it is reached by throwing the switches. The scissors' diagonals cross there
+// without a switch.
+TEST(ImportParts, EveryRouteOfAPartCanBeThrownAndRunThrough) {
+  const std::string folder = MakeTempFolder();
+  const PartCase cases[] = {
+      {"ladder.xtc", 1, {11, 12, 13, 14}, "the others leave further back"},
+      {"turntablepart.xtc", 1, {11, 12, 13, 14, 15, 16, 17}, "the others leave further back"},
+      {"scissors.xtc", 1, {2, 4}, "crossings drawn through a shared point"},
+      {"scissors.xtc", 3, {2, 4}, "crossings drawn through a shared point"},
+      {"slipcrossover.xtc", 1, {4, 21, 23}, "straights between two switches cut in two"},
+      {"slipcrossover.xtc", 2, {4, 21, 23}, "straights between two switches cut in two"},
+  };
+  for (const PartCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " from object " + std::to_string(c.entry));
+    CaptureStdoutBegin();
+    InitXtcReader();
+    const int read = XtcReadFile(FixturePath(std::string("xtc/") + c.fixture).c_str());
+    const int converted = read && XtcConvertPlan(nullptr);
+    const int written = converted && XtcWriteLayout(folder.c_str(), nullptr, 0);
+    const std::string out = CaptureStdoutEnd();
+    ASSERT_TRUE(written) << out;
+    bool noted = false;
+    for (int i = 0; i < gImpNoteCnt; i++) noted = noted || std::strstr(gImpNoteList[i], c.note);
+    EXPECT_TRUE(noted) << "the report says what was rebuilt";
+    const int entry = TrackOfObject(c.entry);
+    std::vector<int> exits;
+    for (int e : c.exits) exits.push_back(TrackOfObject(e));
+    std::string messages;
+    const bool back = ReadBackTrack(folder, &messages);
+    ASSERT_TRUE(back) << messages;
+    EXPECT_EQ(messages.find("ERROR"), std::string::npos) << messages;
+    const std::vector<int> reached = ReachedTracks(entry);
+    for (size_t i = 0; i < exits.size(); i++) {
+      EXPECT_NE(std::find(reached.begin(), reached.end(), exits[i]), reached.end())
+          << "the route to object " << c.exits[i] << " (track " << exits[i] << "); reached "
+          << testing::PrintToString(reached);
+    }
+    if (std::string(c.fixture) == "scissors.xtc") {
+      // No switch where the diagonals cross.
+      for (int b = 0; b < gBranchCnt; b++) {
+        const double x = (gBranchList[b].pnt.x - gImpReport.offsetX) / gImpReport.unitsPerInch;
+        const double y = (gBranchList[b].pnt.y - gImpReport.offsetY) / gImpReport.unitsPerInch;
+        EXPECT_GT(std::hypot(x - 36.0, y - 30.6), 1.0) << "a switch at the crossing";
+      }
+    }
+  }
+  RemoveTree(folder);
 }
