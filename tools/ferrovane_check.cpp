@@ -21,20 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "MainModules.h"
 #include "MathUtils.h"
 #include "ModelMngr.h"
 #include "OSFileMngr.h"
-#include "OSTimerUtils.h"
 #include "SLIFParser.h"
 #include "SceneryMngr.h"
-#include "SmokeMngr.h"
 #include "StdoutCapture.h"
 #include "TrackMngr.h"
 #include "TrainCarMngr.h"
-#include "TransitionMngr.h"
-#include "VertexMngr.h"
-#include "WheelMngr.h"
-#include "XMLScanner.h"
 
 namespace {
 
@@ -440,17 +435,7 @@ int main(int argc, char** argv) {
 
   StdoutCapture c;
   c.Begin();
-  InitVertexMngr();
-  InitOSTimerUtils();
-  InitTransitionMngr();
-  InitTrackMngr(0);
-  InitWheelMngr();
-  SmokeMngrInit(5);
-  InitTrainCarMngr(2);
-  InitSceneryMngr(3, 4, 5);
-  InitXMLScanner(0);
-  InitSLIFParser();
-  ModelMngrInit(1);
+  InitMyModules();
   const std::string startMessages = c.End();
 
   c.Begin();

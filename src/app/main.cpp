@@ -32,8 +32,6 @@
 #include "TransitionMngr.h"
 #include "VertexMngr.h"
 #include "Views.h"
-#include "WheelMngr.h"
-#include "XMLScanner.h"
 #include "XtcImport.h"
 
 WindowSize gWindow = {1200, 800};
@@ -219,20 +217,6 @@ void DisplayFuncCall() {
 
 // ---------------------------------------------------------------------------------------------
 // Opening layouts
-
-void InitMyModules() {
-  InitVertexMngr();
-  InitOSTimerUtils();
-  InitTransitionMngr();
-  InitTrackMngr(0);
-  InitWheelMngr();
-  SmokeMngrInit(5);
-  InitTrainCarMngr(2);
-  InitSceneryMngr(3, 4, 5);
-  InitXMLScanner(0);
-  InitSLIFParser();
-  ModelMngrInit(1);
-}
 
 // A track plan that cannot be read ends the program: status 1, so the failure is not
 // reported as success.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "MainModules.h"
 #include "OSTimerUtils.h"
 
 struct WindowSize {
@@ -55,8 +56,6 @@ void AdjustClipping();
 void InitLoopTimer();
 // Builds the popup menus and the lists behind them.
 void InitPopupMenus();
-// Empties every module's tables before a layout is loaded, in the modules' fixed order.
-void InitMyModules();
 // Reads a layout folder (ending with "/"): track plan, configurations, models. A track plan
 // that cannot be opened or read ends the program with status 1.
 void OpenLayout(const char* folder);

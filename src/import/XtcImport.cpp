@@ -13,15 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "OSTimerUtils.h"
+#include "MainModules.h"
 #include "SLIFParser.h"
-#include "SceneryMngr.h"
-#include "SmokeMngr.h"
 #include "TrainCarMngr.h"
-#include "TransitionMngr.h"
-#include "VertexMngr.h"
-#include "WheelMngr.h"
-#include "XMLScanner.h"
 #include "XtcReader.h"
 
 constexpr int IMP_LABEL_SIZE = sizeof(Branch::label);
@@ -88,16 +82,7 @@ static int FileFirstError(FILE* f, char* line, size_t size) {
 static int ImportReadBack(const char* folder, FILE* messages) {
   FILE* quiet = std::fopen("/dev/null", "w");
   int saved = StdoutInto(quiet);
-  InitVertexMngr();
-  InitOSTimerUtils();
-  InitTransitionMngr();
-  InitTrackMngr(0);
-  InitWheelMngr();
-  SmokeMngrInit(5);
-  InitTrainCarMngr(2);
-  InitSceneryMngr(3, 4, 5);
-  InitXMLScanner(0);
-  InitSLIFParser();
+  InitMyModules(0);  // the layout models are not read back
   StdoutBack(saved);
   if (quiet) std::fclose(quiet);
   char path[1024];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Input.h"
+#include "MainModules.h"
 #include "MenuMngr.h"
 #include "OSTimerUtils.h"
 #include "SceneryMngr.h"
@@ -78,14 +79,7 @@ class InputTest : public testing::Test {
 
     TimerUseManualClock(kClockStart);
     CaptureStdoutBegin();
-    InitVertexMngr();
-    InitOSTimerUtils();
-    InitTransitionMngr();
-    InitTrackMngr(0);
-    InitWheelMngr();
-    SmokeMngrInit(5);
-    InitTrainCarMngr(2);
-    InitSceneryMngr(3, 4, 5);
+    InitMyModules(0);
     CaptureStdoutEnd();
     NewTrackLayout(kWid, kHgt);
     ScenerySetSize(3, 3, 2000.0f, kWid, kHgt);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Input.h"
+#include "MainModules.h"
 #include "MenuMngr.h"
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
@@ -51,14 +52,7 @@ class MenuTest : public testing::Test {
     savedLayout_ = gLayout;
     TimerUseManualClock(31000000000ull);
     CaptureStdoutBegin();
-    InitVertexMngr();
-    InitOSTimerUtils();
-    InitTransitionMngr();
-    InitTrackMngr(0);
-    InitWheelMngr();
-    SmokeMngrInit(5);
-    InitTrainCarMngr(2);
-    InitSceneryMngr(3, 4, 5);
+    InitMyModules(0);
     NewTrackLayout(2000.0f, 1000.0f);
     const Point3D a = {100, 300, 0}, b = {1900, 300, 0}, c = {100, 700, 0}, d = {1900, 700, 0};
     AddSectionStraight(1, &a, &b);

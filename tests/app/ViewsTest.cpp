@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "MainModules.h"
 #include "MenuMngr.h"
 #include "OSTimerUtils.h"
 #include "SceneryMngr.h"
@@ -130,14 +131,7 @@ class ViewsTest : public testing::Test {
 
     TimerUseManualClock(kClockStart);
     CaptureStdoutBegin();
-    InitVertexMngr();
-    InitOSTimerUtils();
-    InitTransitionMngr();
-    InitTrackMngr(0);
-    InitWheelMngr();
-    SmokeMngrInit(5);
-    InitTrainCarMngr(2);
-    InitSceneryMngr(3, 4, 5);
+    InitMyModules(0);
     CaptureStdoutEnd();
     NewTrackLayout(kWid, kHgt);
     ScenerySetSize(2, 2, 1000.0f, kWid, kHgt);

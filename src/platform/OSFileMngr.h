@@ -7,6 +7,8 @@
 // $TMPDIR or /tmp and removed whole. Lists belong to their callers (array + count + capacity).
 // Listings are sorted by name in byte order so the program sees the same order on every file
 // system. Called by main (start-up), the menus, the texture, model and train car loaders.
+// Part of the platform layer (src/platform/): it includes no header of the program's own, so
+// every module may use it.
 #pragma once
 
 constexpr int FILE_NAME_MAX = 128;  // name and relPath: 127 characters and a zero

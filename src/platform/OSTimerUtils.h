@@ -2,7 +2,8 @@
 // Tables: gOSTimer (40 timers), gSmoothedValue (100 values); both emptied by
 // InitOSTimerUtils each time a layout opens, so every pointer handed out before is stale.
 // Time is a monotonic wall clock in microseconds counted from the program's start. Tests may
-// switch to a manual clock.
+// switch to a manual clock. Part of the platform layer (src/platform/): it includes no header
+// of the program's own, so every module may use it (the transition floats, trains, main).
 #pragma once
 
 #include <cstdint>
