@@ -13,9 +13,9 @@
 //   billboard) alone.
 // BM_Savings: the showcase's whole frame in each view with the frame savings all off, each one
 //   alone, and all on, interleaved (counters: median frame in ms).
-// BM_ObjectCull: the showcase in each view with every saving on, the object cull on and off
-//   alternating in rounds (the first setting of a round changes each round): the whole frame,
-//   the trains alone and the smoke alone after the camera (counters: median ms of each setting,
+// BM_ObjectCull: the showcase in each view with every saving on, the object cull (smoke puffs)
+//   on and off alternating in rounds (the first setting of a round changes each round): the
+//   whole frame, and the smoke alone after the camera (counters: median ms of each setting,
 //   their ratio, and the polygons drawn per frame with each).
 // BM_Floor: the least a frame can cost: the window cleared and filled once with one textured
 //   quad (the ground texture), swapped.
@@ -222,12 +222,8 @@ void BM_ObjectCull(benchmark::State& state) {
       DisplayFuncCall();
     } else {
       FrameState();
-      if (part == 1) {
-        DrawTrains(2, CurrentTrain(), 0, 0);
-      } else {
-        SmokeMngrDraw(GetTransFloat(gTrans.hAng) + GetTransFloat(gTrans.tAng),
-                      GetTransFloat(gTrans.vAng));
-      }
+      SmokeMngrDraw(GetTransFloat(gTrans.hAng) + GetTransFloat(gTrans.tAng),
+                    GetTransFloat(gTrans.vAng));
     }
     glFinish();
   };
@@ -263,7 +259,7 @@ void BM_ObjectCull(benchmark::State& state) {
   state.counters["drawn_on"] = static_cast<double>(drawn[1]) / static_cast<double>(times[1].size());
   state.counters["drawn_off"] =
       static_cast<double>(drawn[0]) / static_cast<double>(times[0].size());
-  static const char* const parts[] = {"frame", "trains", "smoke"};
+  static const char* const parts[] = {"frame", "smoke"};
   state.SetLabel(std::string(gViewModeNames[mode]) + " " + parts[part]);
 }
 #endif
@@ -479,7 +475,7 @@ BENCHMARK(BM_Savings)
 #endif
 #ifdef FERROVANE_FRAME_SAVINGS
 BENCHMARK(BM_ObjectCull)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, VIEW_MODE_CNT - 1, 1), {0, 1, 2}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, VIEW_MODE_CNT - 1, 1), {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
