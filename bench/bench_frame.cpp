@@ -13,6 +13,10 @@
 //   billboard) alone.
 // BM_Savings: the showcase's whole frame in each view with the frame savings all off, each one
 //   alone, and all on, interleaved (counters: median frame in ms).
+// BM_ObjectCull: the showcase in each view with every saving on, the object cull (smoke puffs)
+//   on and off alternating in rounds (the first setting of a round changes each round): the
+//   whole frame, and the smoke alone after the camera (counters: median ms of each setting,
+//   their ratio, and the polygons drawn per frame with each).
 // BM_Floor: the least a frame can cost: the window cleared and filled once with one textured
 //   quad (the ground texture), swapped.
 // BM_Static: the track and terrain groups alone, three ways:
@@ -154,6 +158,16 @@ void BM_ShowcaseView(benchmark::State& state) {
   state.SetLabel(std::string("showcase ") + gViewModeNames[mode]);
 }
 
+// The camera and state of the frame, without drawing it.
+void FrameState() {
+  AdjustClipping();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SetViewMatrix();
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+}
+
 #ifdef FERROVANE_FRAME_SAVINGS
 // BM_Savings: per view, frames with the savings all off, each alone and all on, interleaved in
 // rounds of a few frames so that the machine's drift falls on every setting alike; the
@@ -195,6 +209,59 @@ void BM_Savings(benchmark::State& state) {
   }
   state.SetLabel(gViewModeNames[mode]);
 }
+
+void BM_ObjectCull(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  const int part = static_cast<int>(state.range(1));
+  ShowcaseMode(mode);
+  constexpr int kRounds = 30, kFrames = 3;
+  std::vector<double> times[2];
+  long drawn[2] = {0, 0};
+  auto draw = [part] {
+    if (part == 0) {
+      DisplayFuncCall();
+    } else {
+      FrameState();
+      SmokeMngrDraw(GetTransFloat(gTrans.hAng) + GetTransFloat(gTrans.tAng),
+                    GetTransFloat(gTrans.vAng));
+    }
+    glFinish();
+  };
+  for (int i = 0; i < FRAME_SAVING_CNT; i++) FrameSavingSet(i, 1);
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; round++) {
+      for (int k = 0; k < 2; k++) {
+        const int on = (round + k) % 2;
+        FrameSavingSet(SAVING_OBJECT_CULL, on);
+        draw();
+        for (int f = 0; f < kFrames; f++) {
+          const long before = gDrawStats.polygonsDrawn;
+          const auto t0 = std::chrono::steady_clock::now();
+          draw();
+          times[on].push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                  .count());
+          drawn[on] += gDrawStats.polygonsDrawn - before;
+        }
+      }
+    }
+  }
+  FrameSavingSet(SAVING_OBJECT_CULL, 1);
+  double median[2];
+  for (int on = 0; on < 2; on++) {
+    std::vector<double>& v = times[on];
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    median[on] = v[v.size() / 2];
+  }
+  state.counters["cull_on"] = median[1];
+  state.counters["cull_off"] = median[0];
+  state.counters["on_per_off"] = median[1] / median[0];
+  state.counters["drawn_on"] = static_cast<double>(drawn[1]) / static_cast<double>(times[1].size());
+  state.counters["drawn_off"] =
+      static_cast<double>(drawn[0]) / static_cast<double>(times[0].size());
+  static const char* const parts[] = {"frame", "smoke"};
+  state.SetLabel(std::string(gViewModeNames[mode]) + " " + parts[part]);
+}
 #endif
 
 void BM_Floor(benchmark::State& state) {
@@ -230,16 +297,6 @@ void BM_Floor(benchmark::State& state) {
     glutSwapBuffers();
     glFinish();
   }
-}
-
-// The camera and state of the frame, without drawing it.
-void FrameState() {
-  AdjustClipping();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SetViewMatrix();
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_BLEND);
 }
 
 // Where the showcase's frame goes: each step of the frame alone after the clear and the camera
@@ -412,6 +469,13 @@ BENCHMARK(BM_ShowcaseView)
 #ifdef FERROVANE_FRAME_SAVINGS
 BENCHMARK(BM_Savings)
     ->DenseRange(0, VIEW_MODE_CNT - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
+#ifdef FERROVANE_FRAME_SAVINGS
+BENCHMARK(BM_ObjectCull)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, VIEW_MODE_CNT - 1, 1), {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -59,7 +59,7 @@ enum FrameSaving {
   SAVING_SKY_LAST,      // the sky dome after the opaque scene: covered sky fails the depth test
   SAVING_WATER_REGION,  // water drawn only over the part of the window where it can be seen
   SAVING_TEXT_CACHE,    // on-screen text drawn from an image made again only when it changes
-  SAVING_OBJECT_CULL,   // smoke puffs, cars and models outside the view volume skipped whole
+  SAVING_OBJECT_CULL,   // smoke puffs outside the view volume skipped whole
   SAVING_HEAP_KEEP,     // memory the renderer frees each frame kept for the next frame
   FRAME_SAVING_CNT
 };

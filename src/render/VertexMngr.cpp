@@ -661,13 +661,10 @@ struct Frustum {
   double plane[6][4];
 };
 
-// The six planes of the view volume in the current object coordinates (clip = P * MV * v;
-// inside when -w <= x, y, z <= w).
-static void FrustumFromGL(Frustum* f) {
+void ViewClipMatrixGet(double* m) {
   GLfloat proj[16], model[16];
   glGetFloatv(GL_PROJECTION_MATRIX, proj);
   glGetFloatv(GL_MODELVIEW_MATRIX, model);
-  double m[16];  // column-major P * MV
   for (int c = 0; c < 4; c++) {
     for (int r = 0; r < 4; r++) {
       double v = 0.0;
@@ -675,6 +672,13 @@ static void FrustumFromGL(Frustum* f) {
       m[c * 4 + r] = v;
     }
   }
+}
+
+// The six planes of the view volume in the current object coordinates (clip = P * MV * v;
+// inside when -w <= x, y, z <= w).
+static void FrustumFromGL(Frustum* f) {
+  double m[16];
+  ViewClipMatrixGet(m);
   auto row = [&](int r, int c) { return m[c * 4 + r]; };
   for (int axis = 0; axis < 3; axis++) {
     for (int side = 0; side < 2; side++) {

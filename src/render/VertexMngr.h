@@ -115,6 +115,10 @@ struct DrawStats {
 };
 extern DrawStats gDrawStats;
 
+// The current projection times the current model-view (object to clip coordinates), as 16
+// doubles in GL's column-major order.
+void ViewClipMatrixGet(double* m);
+
 // The view volume of the current matrices, in the current object coordinates, for skipping
 // whole objects: a sphere wholly outside one of its six planes makes no fragment.
 struct ViewVolume {

@@ -15,6 +15,9 @@ constexpr int GROUND_TEXTURE_CNT = 5;
 constexpr int WATER_TEXTURE_CNT = 3;
 constexpr int BILLBOARD_CNT = 8;
 constexpr int SURROUND_RINGS = 4;
+// Triangles of the valley rings whose boxes the water's region keeps (any square terrain
+// that fits ZVAL_MAX gives fewer).
+constexpr int RING_BOX_MAX = 65536;
 constexpr int SCENERY_CONFIG_PATH_SIZE = 256;
 
 enum SceneryMode {
@@ -110,8 +113,11 @@ void SceneryDrawWater();
 // can show: 1 with the rectangle (width or height 0: none shows), or 0 when water may show
 // anywhere (a display mode without the valley, a camera outside the sky dome).
 int SceneryWaterRegion(int* rect);
-// Forgets the water's region (a new layout or terrain).
+// Forgets the water's region and the valley rings' boxes (a new layout or terrain).
 void SceneryWaterRegionReset();
+// Keeps the box and highest point of every triangle of the valley rings, for the water's
+// region of every frame; called once the rings are built.
+void SceneryWaterRegionKeepRings();
 void SceneryDrawBillboard(int index);
 void SceneryDrawFocalMarker(const Point3D* point);
 float ScenerySkyDomeRadius();

@@ -170,6 +170,7 @@ void SceneryDefineValleyGeometry() {
     nrm[2 * ring + 1] = outer;
   }
   RingsDefine(gSceneryValleyID, dists, hgts, nrm);
+  SceneryWaterRegionKeepRings();
 }
 
 void SceneryDefineCraterGeometry() {

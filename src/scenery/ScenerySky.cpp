@@ -2,6 +2,7 @@
 // and the focal marker. Their geometry is built at every initialisation into the scenery's
 // third vertex table; the sky angle, water offset and water height advance while drawn.
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +130,45 @@ struct WaterLake {
 
 static WaterLake gLake = {};
 
-void SceneryWaterRegionReset() { gLake.ready = 0; }
+// The valley rings' triangles, each as its box across the table and its highest point: kept
+// when the rings are built, read every frame for the ground under the near plane. Rings of more
+// than RING_BOX_MAX triangles leave the table incomplete, and the region is then not used.
+struct RingBox {
+  float x0, y0, x1, y1;
+  float top;
+};
+
+static RingBox gRingBoxList[RING_BOX_MAX];
+static int32_t gRingBoxCnt = 0;
+static int gRingBoxesComplete = 0;
+
+void SceneryWaterRegionReset() {
+  gLake.ready = 0;
+  gRingBoxCnt = 0;
+  gRingBoxesComplete = 0;
+}
+
+static void RingBoxAdd(const Point3D* a, const Point3D* b, const Point3D* c, void* ctx) {
+  (void)ctx;
+  if (gRingBoxCnt >= RING_BOX_MAX) {
+    gRingBoxesComplete = 0;
+    return;
+  }
+  RingBox* r = &gRingBoxList[gRingBoxCnt++];
+  r->x0 = std::min(a->x, std::min(b->x, c->x));
+  r->x1 = std::max(a->x, std::max(b->x, c->x));
+  r->y0 = std::min(a->y, std::min(b->y, c->y));
+  r->y1 = std::max(a->y, std::max(b->y, c->y));
+  r->top = std::max(a->z, std::max(b->z, c->z));
+}
+
+void SceneryWaterRegionKeepRings() {
+  gRingBoxCnt = 0;
+  gRingBoxesComplete = 1;
+  for (int i = 0; i < SURROUND_RINGS; i++) {
+    PolygonForEachTriangle(gMiscVT, gSceneryValleyID[i], RingBoxAdd, nullptr);
+  }
+}
 
 struct BoxGrow {
   float top;
@@ -206,78 +245,42 @@ static void Transform(const double* m, const double* v, double* out) {
   }
 }
 
-// Inverse of a column-major 4 x 4 matrix by elimination; 0 when singular.
-static int Invert4(const double* m, double* inv) {
-  double a[4][8];
-  for (int r = 0; r < 4; r++) {
-    for (int c = 0; c < 4; c++) {
-      a[r][c] = m[c * 4 + r];
-      a[r][4 + c] = r == c ? 1.0 : 0.0;
-    }
+// Highest point of the rings' triangles whose boxes meet the rectangle x0..x1, y0..y1, or
+// `most` when higher.
+static float RingsMaxIn(float x0, float y0, float x1, float y1, float most) {
+  for (int32_t i = 0; i < gRingBoxCnt; i++) {
+    const RingBox* r = &gRingBoxList[i];
+    if (r->x1 < x0 || r->x0 > x1 || r->y1 < y0 || r->y0 > y1) continue;
+    most = std::max(most, r->top);
   }
-  for (int c = 0; c < 4; c++) {
-    int pivot = c;
-    for (int r = c + 1; r < 4; r++) {
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    }
-    if (std::fabs(a[pivot][c]) < 1e-300) return 0;
-    for (int k = 0; k < 8; k++) std::swap(a[c][k], a[pivot][k]);
-    const double d = a[c][c];
-    for (int k = 0; k < 8; k++) a[c][k] /= d;
-    for (int r = 0; r < 4; r++) {
-      if (r == c) continue;
-      const double f = a[r][c];
-      for (int k = 0; k < 8; k++) a[r][k] -= f * a[c][k];
-    }
-  }
-  for (int r = 0; r < 4; r++) {
-    for (int c = 0; c < 4; c++) inv[c * 4 + r] = a[r][4 + c];
-  }
-  return 1;
-}
-
-struct GroundMax {
-  float x0, y0, x1, y1;
-  float most;
-};
-
-static void RaiseIfInside(const Point3D* a, const Point3D* b, const Point3D* c, void* ctx) {
-  GroundMax* g = static_cast<GroundMax*>(ctx);
-  const float lx = std::min(a->x, std::min(b->x, c->x)), hx = std::max(a->x, std::max(b->x, c->x));
-  const float ly = std::min(a->y, std::min(b->y, c->y)), hy = std::max(a->y, std::max(b->y, c->y));
-  if (hx < g->x0 || lx > g->x1 || hy < g->y0 || ly > g->y1) return;
-  g->most = std::max(g->most, std::max(a->z, std::max(b->z, c->z)));
+  return most;
 }
 
 int SceneryWaterRegion(int* rect) {
   if (gSceneryMode != SCENERY_VALLEY_LAKE) return 0;
   if (!gLake.ready || gLake.top < WaterTop() || gLake.bottom > WaterBottom()) WaterLakePrepare();
   const WaterLake* l = &gLake;
-  if (!l->usable) return 0;
-  GLfloat pf[16], mf[16];
+  if (!l->usable || !gRingBoxesComplete) return 0;
+  GLdouble proj[16], model[16];
   GLint vp[4];
-  glGetFloatv(GL_PROJECTION_MATRIX, pf);
-  glGetFloatv(GL_MODELVIEW_MATRIX, mf);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
   glGetIntegerv(GL_VIEWPORT, vp);
-  double m[16], inv[16];
-  for (int c = 0; c < 4; c++) {
-    for (int r = 0; r < 4; r++) {
-      double v = 0.0;
-      for (int k = 0; k < 4; k++) v += static_cast<double>(pf[k * 4 + r]) * mf[c * 4 + k];
-      m[c * 4 + r] = v;
-    }
-  }
-  if (!Invert4(m, inv)) return 0;
-  // The near plane's corners in the world; each must lie well inside the dome.
+  double m[16];
+  ViewClipMatrixGet(m);
+  // The near plane's corners in the world (the viewport's corners at depth 0); each must lie
+  // well inside the dome.
   Point3D q[4];
   const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (int i = 0; i < 4; i++) {
-    const double ndc[4] = {corners[i][0], corners[i][1], -1.0, 1.0};
-    double w[4];
-    Transform(inv, ndc, w);
-    if (!(std::fabs(w[3]) > 1e-12)) return 0;
-    SetPoint(&q[i], static_cast<float>(w[0] / w[3]), static_cast<float>(w[1] / w[3]),
-             static_cast<float>(w[2] / w[3]));
+    double w[3];
+    if (!gluUnProject(vp[0] + (corners[i][0] + 1.0) * 0.5 * vp[2],
+                      vp[1] + (corners[i][1] + 1.0) * 0.5 * vp[3], 0.0, model, proj, vp, &w[0],
+                      &w[1], &w[2]) ||
+        !std::isfinite(w[0]) || !std::isfinite(w[1]) || !std::isfinite(w[2])) {
+      return 0;
+    }
+    SetPoint(&q[i], static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2]));
     const double dx = q[i].x - l->domeCentre.x, dy = q[i].y - l->domeCentre.y;
     if (!(std::sqrt(dx * dx + dy * dy) < 0.89 * l->domeRadius) ||
         !(q[i].z < 0.69f * l->domeRadius)) {
@@ -308,24 +311,21 @@ int SceneryWaterRegion(int* rect) {
     }
   }
   // The part of the near plane under the ground.
-  GroundMax g = {q[0].x, q[0].y, q[0].x, q[0].y, -1e30f};
+  float qx0 = q[0].x, qy0 = q[0].y, qx1 = q[0].x, qy1 = q[0].y;
   for (const Point3D& p : q) {
-    g.x0 = std::min(g.x0, p.x), g.x1 = std::max(g.x1, p.x);
-    g.y0 = std::min(g.y0, p.y), g.y1 = std::max(g.y1, p.y);
+    qx0 = std::min(qx0, p.x), qx1 = std::max(qx1, p.x);
+    qy0 = std::min(qy0, p.y), qy1 = std::max(qy1, p.y);
   }
-  g.most = SceneryTerrainMaxIn(g.x0, g.y0, g.x1, g.y1);
-  for (int i = 0; i < SURROUND_RINGS; i++) {
-    PolygonForEachTriangle(gMiscVT, gSceneryValleyID[i], RaiseIfInside, &g);
-  }
+  const float most = RingsMaxIn(qx0, qy0, qx1, qy1, SceneryTerrainMaxIn(qx0, qy0, qx1, qy1));
   for (int i = 0; i < 4; i++) {
     const Point3D& a = q[i];
     const Point3D& b = q[(i + 1) % 4];
-    if (a.z <= g.most) {
+    if (a.z <= most) {
       const double c[4] = {corners[i][0], corners[i][1], 0.0, 1.0};
       AddNdc(c, lo, hi);
     }
-    if ((a.z <= g.most) != (b.z <= g.most)) {
-      const double t = (g.most - a.z) / (static_cast<double>(b.z) - a.z);
+    if ((a.z <= most) != (b.z <= most)) {
+      const double t = (most - a.z) / (static_cast<double>(b.z) - a.z);
       const int k = (i + 1) % 4;
       const double c[4] = {corners[i][0] + t * (corners[k][0] - corners[i][0]),
                            corners[i][1] + t * (corners[k][1] - corners[i][1]), 0.0, 1.0};

@@ -6,7 +6,6 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -432,19 +431,8 @@ void DrawThisCar(uint32_t table, const Car* car, int selected, int labels, int s
   glTranslatef(m.x, m.y, m.z);
   glRotatef(heading, 0.0f, 0.0f, 1.0f);
   glRotatef(pitch, 0.0f, 1.0f, 0.0f);
-  // A car wholly outside the view is skipped (its labels are not).
-  int outside = 0;
-  if (FrameSavingOn(SAVING_OBJECT_CULL)) {
-    ViewVolume view;
-    ViewVolumeGet(&view);
-    const float radius = 0.5f * std::max(d->len, d->coupledLen) + d->width + d->topHgt + 20.0f;
-    const Point3D origin = {0.0f, 0.0f, 0.0f};
-    outside = ViewVolumeSphereOutside(&view, &origin, radius);
-  }
-  if (!outside) {
-    DrawRunningGear(table, car, d);
-    DrawBody(table, car, d);
-  }
+  DrawRunningGear(table, car, d);
+  DrawBody(table, car, d);
   if (car->type >= CAR_ENGINE1_BLUE && car->type <= CAR_MARSENGINE3) {
     glDisable(GL_LIGHTING);
     if (labels) {

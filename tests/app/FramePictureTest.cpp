@@ -6,6 +6,11 @@
 // at most 0.1 % of the window by at most 2 levels a channel; text pixels never differ.
 //
 // FERROVANE_PICTURE_DIR=folder writes each view's frames there as PPM files.
+//
+// The suite opens the showcase in the test program's own process, so it puts back what it
+// changed when it ends: the modules' tables emptied, the globals of main, the views, the menus
+// and the scenery's animation as they were, the GL state and matrices, the clock and the
+// environment. The tests after it in the same process find what they would have found without it.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/freeglut.h>
 #include <GL/gl.h>
@@ -30,9 +35,12 @@
 #include "OpenGLUtils.h"
 #include "SceneryMngr.h"
 #include "SmokeMngr.h"
+#include "TestSupport.h"
 #include "TextureMngr.h"
 #include "TrackMngr.h"
 #include "TrainCarMngr.h"
+#include "TransitionMngr.h"
+#include "VertexMngr.h"
 #include "Views.h"
 #include "main.h"
 
@@ -107,6 +115,7 @@ void WritePPM(const std::string& path, const Picture& pic) {
 class FramePictureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    KeepState();
     setenv("ALSOFT_DRIVERS", "null", 1);
     SetAppPathFromProgram(FERROVANE_BUILD_DIR "/Ferrovane");
     TextureMngrInit();
@@ -129,10 +138,75 @@ class FramePictureTest : public ::testing::Test {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   static void TearDownTestSuite() {
-    for (int i = 0; i < FRAME_SAVING_CNT; i++) FrameSavingSet(i, 1);
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(2, rbo_);
-    TimerUseManualClock(0);
+    RestoreState();
+  }
+
+  // A global kept as its bytes, written back when the suite ends.
+  struct Kept {
+    void* at;
+    std::vector<uint8_t> bytes;
+  };
+  template <class T>
+  static void Keep(T& global) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&global);
+    kept_.push_back({&global, std::vector<uint8_t>(b, b + sizeof(T))});
+  }
+
+  // What the suite changes outside the modules' tables, and the GL state it draws with.
+  static void KeepState() {
+    kept_.clear();
+    Keep(gAppPath), Keep(gLibPath), Keep(gUserLibPath);
+    Keep(gLayoutFileDefs), Keep(gLayoutFileCnt), Keep(gSLIFFileDefs), Keep(gSLIFFileCnt);
+    Keep(gPlanFileDefs), Keep(gPlanFileCnt), Keep(gMainMenu), Keep(gTextColorIndex);
+    Keep(gVP), Keep(gMatrixMode), Keep(gWindowHgt);
+    Keep(gWindow), Keep(gFullScreen), Keep(gPauseMode), Keep(gLloopTimer), Keep(gFrameCnt);
+    Keep(gLabelTimerCnt), Keep(gSelCarTimerCnt), Keep(gLabelTimerIndex), Keep(gAutoClipDist);
+    Keep(gLayoutName), Keep(gViewMode), Keep(gMouse), Keep(gLayout);
+    Keep(gViews), Keep(gTrans), Keep(gMouseDrag), Keep(gKeyboard), Keep(gShowHelp);
+    Keep(gViewSelectMode), Keep(gCurrentTrain), Keep(gViewType);
+    Keep(gCloudAng), Keep(gWaterHgt), Keep(gWaterHorOffset), Keep(gWaterHgtDelta);
+    Keep(gSceneryFrameCnt), Keep(gAngle);
+    for (int i = 0; i < FRAME_SAVING_CNT; i++) savings_[i] = FrameSavingOn(i);
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    hadDrivers_ = drivers != nullptr;
+    drivers_ = drivers ? drivers : "";
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+  }
+
+  static void RestoreState() {
+    // The showcase's tables emptied (textures first, so nothing keeps their names), and the
+    // buffer objects made again from the empty tables.
+    for (int i = 0; i < gTextureFileCnt; i++) {
+      if (gTexID[i]) glDeleteTextures(1, &gTexID[i]);
+    }
+    TextureMngrInit();
+    CaptureStdoutBegin();
+    InitMyModules();
+    CaptureStdoutEnd();
+    for (uint32_t t = 0; t < VERTEX_TABLE_CNT; t++) VertexMngrReload(t);
+    for (const Kept& k : kept_) std::memcpy(k.at, k.bytes.data(), k.bytes.size());
+    kept_.clear();
+    for (int i = 0; i < FRAME_SAVING_CNT; i++) FrameSavingSet(i, savings_[i]);
+    TimerUseRealClock();
+    std::srand(1);  // the C library's seed at the program's start
+    if (hadDrivers_) {
+      setenv("ALSOFT_DRIVERS", drivers_.c_str(), 1);
+    } else {
+      unsetenv("ALSOFT_DRIVERS");
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
   }
 
   // Runs the loop on the manual clock (glides end; the trains stay at rest).
@@ -161,11 +235,19 @@ class FramePictureTest : public ::testing::Test {
 
   static GLuint fbo_, rbo_[2];
   static bool complete_;
+  static std::vector<Kept> kept_;
+  static int savings_[FRAME_SAVING_CNT];
+  static bool hadDrivers_;
+  static std::string drivers_;
 };
 
 GLuint FramePictureTest::fbo_ = 0;
 GLuint FramePictureTest::rbo_[2] = {0, 0};
 bool FramePictureTest::complete_ = false;
+std::vector<FramePictureTest::Kept> FramePictureTest::kept_;
+int FramePictureTest::savings_[FRAME_SAVING_CNT] = {};
+bool FramePictureTest::hadDrivers_ = false;
+std::string FramePictureTest::drivers_;
 
 TEST_F(FramePictureTest, EverySavingLeavesEveryViewAsItWas) {
   ASSERT_TRUE(complete_);

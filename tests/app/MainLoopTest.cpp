@@ -12,6 +12,7 @@
 #include "OSTimerUtils.h"
 #include "TrackMngr.h"
 #include "TransitionMngr.h"
+#include "Views.h"
 #include "main.h"
 
 namespace {
@@ -55,7 +56,9 @@ class MainModuleTest : public testing::Test {
     savedLoop_ = gLloopTimer;
     savedPause_ = gPauseMode;
     savedLayout_ = gLayout;
-    gLayout = {0.0f, 0.0f};  // no layout open
+    savedTrans_ = gTrans;
+    gLayout = {0.0f, 0.0f};  // no layout open, so no views: the field angle is the default
+    gTrans = ViewTrans{};
     glGetIntegerv(GL_VIEWPORT, savedViewport_);
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -71,6 +74,7 @@ class MainModuleTest : public testing::Test {
     gLloopTimer = savedLoop_;
     gPauseMode = savedPause_;
     gLayout = savedLayout_;
+    gTrans = savedTrans_;
     glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
     TimerUseRealClock();
     InitOSTimerUtils();
@@ -82,6 +86,7 @@ class MainModuleTest : public testing::Test {
   OSTimer* savedLoop_;
   int savedPause_;
   LayoutSize savedLayout_;
+  ViewTrans savedTrans_;
   GLint savedViewport_[4];
 };
 

@@ -1,6 +1,8 @@
 // Pictures drawn by the scenery in the test window: the table mode's skirt without a sky, the
 // sky dome of the other modes, the ground colour on screen, and the billboard's picture
-// changing every 1800 frames.
+// changing every 1800 frames. The scenery's start reads the built library's default settings
+// (found by its full path, whatever the working folder); each picture's own mode, colour and
+// shading are set over them.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "OSFileMngr.h"
 #include "SceneryMngr.h"
 #include "TestSupport.h"
 #include "TextureMngr.h"
@@ -52,17 +55,19 @@ bool ShadeOf(const Rgb& p, const float* clr, float lo) {
 class SceneryPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    std::memcpy(savedAppPath_, gAppPath, sizeof(savedAppPath_));
+    std::memcpy(savedLibPath_, gLibPath, sizeof(savedLibPath_));
+    SetAppPathFromProgram(FERROVANE_BUILD_DIR "/Ferrovane");
     TextureMngrInit();
     InitTrackMngr(0);
     std::memset(zValList, 0, sizeof(zValList));
-    ScenerySetMode(SCENERY_TABLE);
-    std::memcpy(gSceneryColor, SAND, sizeof(gSceneryColor));
-    gDarkenSlopes = 1;
     gSceneryFrameCnt = 0;
     gCloudAng = 0.0f;
     Build();
   }
   void TearDown() override {
+    std::memcpy(gAppPath, savedAppPath_, sizeof(savedAppPath_));
+    std::memcpy(gLibPath, savedLibPath_, sizeof(savedLibPath_));
     TextureMngrInit();
     for (GLuint t : textures_) glDeleteTextures(1, &t);
     glDisable(GL_LIGHTING);
@@ -75,7 +80,12 @@ class SceneryPictureTest : public ::testing::Test {
     for (uint32_t t = 0; t < VERTEX_TABLE_CNT; t++) gVertexCheckpoint[t] = 0;
     CaptureStdoutBegin();
     InitSceneryMngr(kVT1, kVT2, kMisc);
-    CaptureStdoutEnd();
+    const std::string out = CaptureStdoutEnd();
+    ASSERT_EQ(out, "") << "the library's default settings were not read";
+    // The pictures' own settings over the library's: the table mode, sand, slopes darkened.
+    ScenerySetMode(SCENERY_TABLE);
+    std::memcpy(gSceneryColor, SAND, sizeof(gSceneryColor));
+    gDarkenSlopes = 1;
     NewTrackLayout(kWid, kHgt);
     ScenerySetSize(kRows, kCols, kGrid, kWid, kHgt);
     for (int r = 0; r < kRows; r++) {
@@ -148,6 +158,8 @@ class SceneryPictureTest : public ::testing::Test {
   }
 
   std::vector<GLuint> textures_;
+  char savedAppPath_[APP_PATH_MAX];
+  char savedLibPath_[APP_PATH_MAX];
 };
 
 TEST_F(SceneryPictureTest, TableModeDrawsTheDarkGreySkirtAndNoSky) {
