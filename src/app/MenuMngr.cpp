@@ -327,8 +327,9 @@ void DrawGLTextEnd() {
 struct TextLine {
   float x, y;  // raster position (pixels from the left and from the top)
   void* font;
-  char text[MAIN_MENU_LINE_SIZE];
+  char text[SCREEN_MESSAGE_SIZE];  // a menu line or the message line
 };
+static_assert(SCREEN_MESSAGE_SIZE >= MAIN_MENU_LINE_SIZE, "a text line holds a menu line");
 constexpr int TEXT_LINE_MAX = 64;
 // The most a frame draws: the help (or the shorter view menu) and two lines per train.
 static_assert(MAIN_MENU_LINES + 2 * TRAIN_MAX + 1 <= TEXT_LINE_MAX, "the text cache holds a frame");
@@ -531,7 +532,7 @@ void DrawGLTrainSpeeds(int n, const float* speeds, const float* targets) {
   }
 }
 
-static char gScreenMessage[MAIN_MENU_LINE_SIZE] = "";
+static char gScreenMessage[SCREEN_MESSAGE_SIZE] = "";
 static int gScreenMessageFrames = 0;
 
 void ScreenMessageSet(const char* text) {

@@ -8,6 +8,7 @@ constexpr int LAYOUT_LIST_MAX = 128;
 constexpr int MAIN_MENU_LINES = 39;
 constexpr int MAIN_MENU_LINE_SIZE = 64;
 constexpr int SCREEN_MESSAGE_FRAMES = 450;
+constexpr int SCREEN_MESSAGE_SIZE = 160;
 constexpr int SLIF_LIST_MAX = 128;
 constexpr int PLAN_LIST_MAX = 128;
 
@@ -76,7 +77,7 @@ const char* GetPlanName(int i);
 void SetGLMainMenu(const char* layoutName, const char* viewName);
 // Draws this frame's panels: help or view menu, and the throttle bars.
 void DrawScreenText();
-// Shows text (cut to MAIN_MENU_LINE_SIZE) in the window above the throttle panel for the next
+// Shows text (cut to SCREEN_MESSAGE_SIZE) in the window above the throttle panel for the next
 // SCREEN_MESSAGE_FRAMES frames; null or "" takes it away.
 void ScreenMessageSet(const char* text);
 // The message shown now; "" when none.

@@ -329,6 +329,10 @@ TEST_F(PlanMenu, APlanOpensFromATemporaryFolderAndABrokenOneLeavesTheLayout) {
   OpenPlanMenuCall(0);
   out = CaptureStdoutEnd();
   EXPECT_NE(out.find("ERROR: " + user_ + "Plans/Broken.xtc:1:"), std::string::npos) << out;
+  EXPECT_EQ(std::string(ScreenMessage()).rfind("ERROR: ", 0), 0u)
+      << "the window shows the first error line: " << ScreenMessage();
+  EXPECT_NE(out.find(ScreenMessage()), std::string::npos) << ScreenMessage();
+  ScreenMessageSet(nullptr);
   EXPECT_STREQ(gLayoutName, "Worked");
   EXPECT_EQ(gSegmentCnt, planSegments);
   EXPECT_EQ(gBranchCnt, 1);

@@ -358,6 +358,7 @@ class PanelTest : public MenuTest {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     gTextColorIndex = 0;
+    ScreenMessageSet(nullptr);  // the panels alone
     SetHelpText();
   }
   void TearDown() override {
