@@ -1,19 +1,22 @@
 // XtcConvert: a plan read by XtcReader becomes pieces of Ferrovane track, then layout files.
 // This file owns the public tables of XtcConvert.h (pieces, flex points, nodes, trains, report
-// lines and the report), the scale table, the names of switch kinds, the capacity check against
-// the simulator's track tables and the order of the stages (XtcConvertPlan); every stage lives in
-// a file of its own and shares its state through XtcInternal.h.
+// lines and the report), the scale table, the names of switch kinds and the order of the stages
+// (XtcConvertPlan); every stage lives in a file of its own and shares its state through
+// XtcInternal.h. The switches' settings and the default train come later, from the written
+// layout read back (XtcImport.cpp).
 // Order of the work (XtcConvertPlan):
 //   1. scale -> units per inch; objects of hidden layers and tiny objects left out;
 //   2. every kept track object becomes pieces in plan inches, each piece end attached to the
 //      object end it stands for (turnout segments: every segment end at a part end)
-//      [XtcPieces.cpp, turnout routes and kinds in XtcTurnouts.cpp];
+//      [XtcPieces.cpp, turnout routes and kinds in XtcTurnouts.cpp, a turntable's bridge in
+//      XtcTurntables.cpp];
 //   3. every joined pair of object ends is moved to its midpoint, with all attached piece ends;
 //      ends inside a turnout that meet within 0.2 in are moved together [XtcJoins.cpp];
 //   4. near misses of the plan are joined; free ends the network would join are shortened
 //      [XtcJoins.cpp];
 //   5. curves are fitted to their final ends (short ones become chords), flex points follow
-//      their moved ends; places where piece ends meet become nodes [XtcCurves.cpp];
+//      their moved ends [XtcCurves.cpp]; places the network could not build as drawn are
+//      rebuilt [XtcJunctions.cpp]; places where piece ends meet become nodes [XtcCurves.cpp];
 //   6. heights: at every node the mean of the defined heights weighted by the inverse of the
 //      track distance to each (linear between two of them); a group without any stands at 0,
 //      or on the benchwork (the lowest defined height) when every defined height lies above
@@ -21,9 +24,8 @@
 //      [XtcHeights.cpp];
 //   7. units, the plan moved inside the table with a margin, the table being the plan's room
 //      when the track lies within it (structures wholly outside are left out) [XtcUnits.cpp];
-//      trains from the
-//      placed cars [XtcTrains.cpp]; the capacity check; structures and supports counted
-//      [XtcScenery.cpp].
+//      trains from the placed cars [XtcTrains.cpp]; the capacity check [XtcCapacity.cpp];
+//      structures and supports counted [XtcScenery.cpp].
 // XtcWriteLayout (XtcWrite.cpp) then writes the layout's files.
 // Limits: IMP_PIECE_MAX pieces, IMP_POINT_MAX flex points, IMP_NODE_MAX nodes, IMP_NOTE_MAX
 // report lines (XtcConvert.h). Called by ferrovane-import (XtcImport.cpp), its fuzz target, the
@@ -160,58 +162,6 @@ static void SceneryNotes() {
   }
 }
 
-// The written layout must fit the simulator's track tables, whose overflow ends the program:
-// sections, segments (estimated from the chords each piece makes), turnouts and switches.
-static int CheckCapacities() {
-  int64_t sections = 0, segments = 0, switches = 0;
-  for (int p = 0; p < gImpPieceCnt; p++) {
-    const ImpPiece* pc = &gImpPieceList[p];
-    if (pc->dropped) continue;
-    if (pc->kind == IMP_STRAIGHT) {
-      sections++, segments++;
-    } else if (pc->kind == IMP_CURVE) {
-      sections++, segments += static_cast<int64_t>(std::ceil(pc->sweep / 5.0)) + 1;
-    } else if (pc->junction) {
-      const int64_t chords = (pc->pointCnt - 1 + 5) / 6;
-      sections += chords, segments += chords;
-    } else {
-      sections++, segments += pc->pointCnt / 3 + 1;
-    }
-  }
-  int turnouts = 0;
-  for (int o = 0; o < gXtcObjectCnt; o++) {
-    const XtcObject* ob = &gXtcObjectList[o];
-    if (gImpObjectKept[o] <= 0 || ob->type != XTC_TURNOUT || ob->endCnt < 3) continue;
-    turnouts++;
-    switches += 2 * (ob->endCnt - 2);
-  }
-  // Pieces split off a part where the network needed it: a junction of their own each, and
-  // a switch where they leave the track.
-  for (int p = 0; p < gImpPieceCnt; p++) {
-    const ImpPiece* pc = &gImpPieceList[p];
-    if (pc->dropped || !pc->ownTrack) continue;
-    turnouts += pc->junction;
-    switches++;
-  }
-  struct Limit {
-    const char* what;
-    int64_t count, max;
-  };
-  const Limit limits[] = {{"pieces of track", sections, SECTION_MAX},
-                          {"track segments", segments, SEGMENT_MAX},
-                          {"turnouts", turnouts, TURNOUT_MAX},
-                          {"switches", switches, BRANCH_MAX}};
-  for (const Limit& l : limits) {
-    if (l.count > l.max) {
-      std::printf("ERROR: %s: more track than a layout holds: about %lld %s (at most %lld)\n",
-                  gXtcPlan.file, static_cast<long long>(l.count), l.what,
-                  static_cast<long long>(l.max));
-      return 0;
-    }
-  }
-  return 1;
-}
-
 int XtcConvertPlan(const ImpOptions* options) {
   ResetTables();
   gOptions = options ? *options : ImpOptions{0};
@@ -294,7 +244,7 @@ int XtcConvertPlan(const ImpOptions* options) {
   }
   ImpToUnits();
   ImpTrainsFromCars();
-  if (!CheckCapacities()) return 0;
+  if (!ImpCheckCapacities()) return 0;
   SceneryNotes();
   return 1;
 }

@@ -72,6 +72,9 @@ int ImpObjectPieces(int o);
 int ImpAddStraight(int object, double x0, double y0, double x1, double y1);
 int ImpAddArc(int object, double cx, double cy, double r, double a0, double sweep);
 int ImpAddPolyline(int object, const double (*pts)[2], int n, int* lastRow);
+// The fixed bridge of kept turntable row o (XtcTurntables.cpp); its piece row, -1 when the
+// tables are full (0 for a turntable without exits).
+int ImpTurntablePieces(int o);
 // The row of piece p in gImpPieceList.
 int ImpPieceRow(const ImpPiece* p);
 // The length of a piece along its track, in the units of its coordinates.
@@ -137,5 +140,8 @@ void ImpDeriveHeights();
 void ImpToUnits();
 // A plan point (inches) in layout units, after ImpToUnits has set the offsets.
 void ImpScaleXY(double* x, double* y);
+// 1 when the converted pieces fit the simulator's track tables; else an "ERROR:" line and 0
+// (XtcCapacity.cpp).
+int ImpCheckCapacities();
 // Makes the trains of gImpTrainList from the plan's placed cars (pieces in units).
 void ImpTrainsFromCars();

@@ -1,7 +1,7 @@
 // XtcConvert, objects into pieces: every kept track object of the plan becomes pieces of
 // track in plan inches (straights, arcs, flex polylines); easements, Bezier and Cornu pieces
 // are sampled from their centre lines (every kFlexStep layout units, at most 4000 samples per
-// piece, kSampleMax per object) and a turntable becomes a fixed bridge through its centre.
+// piece, kSampleMax per object); a turntable's bridge is XtcTurntables.cpp's.
 // Each piece end that stands for an object end is attached to it (gImpPieceEndRef).
 // Tables: appends to gImpPieceList and gImpPointList (XtcConvert.h, IMP_PIECE_MAX and
 // IMP_POINT_MAX, a flex piece holds at most IMP_FLEX_POINTS_MAX points); owns gImpPieceEndRef
@@ -318,27 +318,9 @@ int ImpObjectPieces(int o) {
       if (!PolylinePieces(o)) return gImpPieceCnt < IMP_PIECE_MAX;
       break;
     }
-    case XTC_TURNTABLE: {
-      if (ob->endCnt < 1) return 1;
-      int cur = ob->position;
-      if (cur < 0 || cur >= ob->endCnt) cur = 0;
-      const XtcEnd* c = &e[cur];
-      const double b = Bearing(c->x - ob->cx, c->y - ob->cy);
-      const double ox = ob->cx - ob->radius * std::sin(b * kD2R);
-      const double oy = ob->cy - ob->radius * std::cos(b * kD2R);
-      const int p = ImpAddStraight(o, c->x, c->y, ox, oy);
-      AttachEnd(p, 0, ob->firstEnd + cur);
-      // An exit opposite the current one joins the bridge's far end.
-      for (int i = 0; i < ob->endCnt; i++) {
-        if (i != cur && Dist(e[i].x, e[i].y, ox, oy) < 0.3) AttachEnd(p, 1, ob->firstEnd + i);
-      }
-      gImpReport.turntables++;
-      ImpNote(
-          "turntable %d: fixed bridge from exit %d through the centre; %d other exits end at "
-          "the rim",
-          ob->index, cur, ob->endCnt - 1 - (p >= 0 && gImpPieceEndRef[p][1] >= 0 ? 1 : 0));
+    case XTC_TURNTABLE:
+      if (ImpTurntablePieces(o) < 0) return 0;
       break;
-    }
     case XTC_TURNOUT: {
       const int junction = ob->endCnt >= 3;
       for (int i = 0; i < ob->segmentCnt; i++) {
