@@ -345,8 +345,8 @@ static int SendOffRoutes(const int* ends, int n) {
   return 1;
 }
 
-// The ends of every place of three or more, in table order, for each place in turn: calls
-// visit(ends, count, x, y) and counts what it returns.
+// The ends of every place of three or more, in table order (the order the network files them),
+// for each place in turn: calls visit(ends, count, x, y) and counts what it returns.
 template <typename Visit>
 static int ForEachPlace(Visit visit) {
   const int n = SortEnds();
@@ -396,41 +396,20 @@ static int SplitDoublePaths() {
 }
 
 void ImpRepairJunctions() {
-  const int n = SortEnds();
-  int crossings = 0, places = 0, left = 0;
-  int start = 0;
-  static int32_t place[kPlaceEndMax];
-  while (start < n) {
-    int stop = start + 1;
-    const double* at = EndPoint(gEndOrder[start]);
-    while (stop < n && EndPoint(gEndOrder[stop])[0] == at[0] &&
-           EndPoint(gEndOrder[stop])[1] == at[1])
-      stop++;
-    const int cnt = stop - start;
-    if (cnt >= 3 && cnt <= kPlaceEndMax) {
-      // The place's ends in table order (the order the network files them).
-      for (int i = 0; i < cnt; i++) place[i] = gEndOrder[start + i];
-      std::qsort(place, static_cast<size_t>(cnt), sizeof(place[0]),
-                 [](const void* a, const void* b) {
-                   return *static_cast<const int*>(a) - *static_cast<const int*>(b);
-                 });
-      bool live = true;
-      for (int i = 0; i < cnt; i++) live = live && !gImpPieceList[place[i] / 2].dropped;
-      const double x = at[0], y = at[1];
-      if (live && MergeCrossing(place, cnt)) {
-        crossings++;
-      } else if (live && !PlaceIsBuildable(place, cnt)) {
-        if (SendOffRoutes(place, cnt)) {
-          places++;
-        } else {
-          left++;
-          ImpNote("WARNING: at (%.2f, %.2f) in the plan more routes meet than a switch takes", x,
-                  y);
-        }
+  static int crossings, places;
+  crossings = places = 0;
+  ForEachPlace([](const int* place, int cnt, double x, double y) {
+    if (MergeCrossing(place, cnt)) {
+      crossings++;
+    } else if (!PlaceIsBuildable(place, cnt)) {
+      if (SendOffRoutes(place, cnt)) {
+        places++;
+      } else {
+        ImpNote("WARNING: at (%.2f, %.2f) in the plan more routes meet than a switch takes", x, y);
       }
     }
-    start = stop;
-  }
+    return 0;
+  });
   if (crossings > 0) {
     ImpNote("%d crossings drawn through a shared point written as crossing track", crossings);
   }
