@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileFeeder.h"
+#include "MainModules.h"
 #include "OSTimerUtils.h"
 #include "SmokeMngr.h"
 #include "TrackMngr.h"
@@ -77,13 +78,7 @@ void CheckTrains() {
 // indicators, the trains, cars and smoke trails.
 static void PrepareModules() {
   if (gCarDefList[CAR_BOXCAR1].truckDist == 0.0f) {
-    InitVertexMngr();
-    InitOSTimerUtils();
-    InitTransitionMngr();
-    InitTrackMngr(0);
-    InitWheelMngr();
-    SmokeMngrInit(5);
-    InitTrainCarMngr(2);
+    InitMyModules(0);
   }
   VertexMngrReset(0);
   InitOSTimerUtils();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "MainModules.h"
 #include "OSTimerUtils.h"
 #include "SLIFParser.h"
 #include "SceneryMngr.h"
@@ -227,15 +228,13 @@ TEST(ImportShortPiece, APieceOfFifteenHundredthsOfAnInchIsKept) {
 
 namespace {
 
-// Reads the converted plan back through the track reader (no files of the program needed).
+// Reads the converted plan back through the track reader, the modules started as the
+// importer's read-back starts them; their start-up messages are not the plan's.
 bool ReadBackTrack(const std::string& folder, std::string* messages = nullptr) {
   CaptureStdoutBegin();
-  InitVertexMngr();
-  InitOSTimerUtils();
-  InitTrackMngr(0);
-  InitSceneryMngr(3, 4, 5);
-  InitXMLScanner(0);
-  InitSLIFParser();
+  InitMyModules(0);
+  CaptureStdoutEnd();
+  CaptureStdoutBegin();
   FILE* f = std::fopen((folder + "Layout.slif").c_str(), "r");
   const int ok = f ? ParseSLIFLayout(3, 4, 5, f) : 0;
   if (f) std::fclose(f);

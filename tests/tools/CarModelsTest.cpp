@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FileFeeder.h"
+#include "MainModules.h"
 #include "ModelParser.h"
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
@@ -201,13 +202,7 @@ TEST(CarModels, GeneratorWritesTheSameBytesEveryTime) {
 TEST(CarModels, TrainModuleLoadsEveryModel) {
   SetProgramPath();
   CaptureStdoutBegin();
-  InitVertexMngr();
-  InitOSTimerUtils();
-  InitTransitionMngr();
-  InitTrackMngr(0);
-  InitWheelMngr();
-  SmokeMngrInit(5);
-  InitTrainCarMngr(kTable);
+  InitMyModules(0);  // the trains in table 2 (kTable), reading every car model
   const std::string out = CaptureStdoutEnd();
   EXPECT_EQ(out.find("Could not open"), std::string::npos) << out;
   EXPECT_EQ(out.find("failed"), std::string::npos) << out;

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "MainModules.h"
 #include "OSFileMngr.h"
 #include "OSTimerUtils.h"
 #include "SmokeMngr.h"
@@ -71,14 +72,8 @@ void TrainTest::TearDown() {
 }
 
 void TrainTest::InitModules() {
-  CaptureStdoutBegin();  // the library has no train configuration: one failure line
-  InitVertexMngr();
-  InitOSTimerUtils();
-  InitTransitionMngr();
-  InitTrackMngr(0);
-  InitWheelMngr();
-  SmokeMngrInit(5);
-  InitTrainCarMngr(2);
+  CaptureStdoutBegin();  // the library has no configurations: failure lines
+  InitMyModules(0);
   CaptureStdoutEnd();
 }
 
