@@ -46,15 +46,15 @@ static void StdoutBack(int saved) {
   close(saved);
 }
 
-// Prints what was written into f.
-static void PrintFileText(FILE* f) {
-  if (!f) return;
+// Copies what was written into f to the end of to (f is read from its start).
+static void FileTextInto(FILE* f, FILE* to) {
+  if (!f || !to) return;
   std::fflush(f);
   std::rewind(f);
   char buf[4096];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) std::fwrite(buf, 1, n, stdout);
-  std::fflush(stdout);
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) std::fwrite(buf, 1, n, to);
+  std::fflush(to);
 }
 
 // The first line of what was written into f that holds "ERROR", into line (cut to size);
@@ -321,14 +321,7 @@ static int ImportReadBackClean(const char* folder, FILE* messages) {
   const int read = ImportReadBack(folder, got);
   char error[256] = "";
   const int bad = FileFirstError(got, error, sizeof(error));
-  if (messages && got) {
-    std::fflush(got);
-    std::rewind(got);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), got)) > 0) std::fwrite(buf, 1, n, messages);
-    std::fflush(messages);
-  }
+  FileTextInto(got, messages);
   if (read && !bad) {
     if (got) std::fclose(got);
     return 1;
@@ -337,7 +330,7 @@ static int ImportReadBackClean(const char* folder, FILE* messages) {
   while (*why == ' ' || *why == '\t') why++;
   std::printf("ERROR: %s: the layout written from this plan does not read back clean: %s\n",
               gXtcPlan.file, bad ? why : "its track plan could not be read");
-  PrintFileText(got);
+  FileTextInto(got, stdout);
   if (got) std::fclose(got);
   return 0;
 }
