@@ -115,7 +115,7 @@ void ImpReportFoldBacks() {
   }
 }
 
-static int CompareEnds(const void* a, const void* b) {
+static int CompareEndPlaces(const void* a, const void* b) {
   const int ia = *static_cast<const int*>(a), ib = *static_cast<const int*>(b);
   const double* pa = gImpPieceList[ia / 2].p[ia % 2];
   const double* pb = gImpPieceList[ib / 2].p[ib % 2];
@@ -124,15 +124,20 @@ static int CompareEnds(const void* a, const void* b) {
   return ia - ib;
 }
 
-// Nodes: piece ends at the same point.
-int ImpBuildNodes() {
+int ImpSortEndsByPlace(int32_t* ends) {
   int n = 0;
   for (int p = 0; p < gImpPieceCnt; p++) {
     if (gImpPieceList[p].dropped) continue;
-    gSortIdx[n++] = 2 * p;
-    gSortIdx[n++] = 2 * p + 1;
+    ends[n++] = 2 * p;
+    ends[n++] = 2 * p + 1;
   }
-  std::qsort(gSortIdx, static_cast<size_t>(n), sizeof(gSortIdx[0]), CompareEnds);
+  std::qsort(ends, static_cast<size_t>(n), sizeof(ends[0]), CompareEndPlaces);
+  return n;
+}
+
+// Nodes: piece ends at the same point.
+int ImpBuildNodes() {
+  const int n = ImpSortEndsByPlace(gSortIdx);
   gImpNodeCnt = 0;
   for (int i = 0; i < n; i++) {
     const int pe = gSortIdx[i];

@@ -118,6 +118,9 @@ void ImpFitPieces();
 void ImpDirInto(const ImpPiece* p, int e, double* dx, double* dy);
 // Notes every joined pair whose track doubles back there. Needs the attachments indexed.
 void ImpReportFoldBacks();
+// The live piece ends (piece * 2 + end) into ends (room for 2 * gImpPieceCnt), sorted by place
+// (x, then y, then table order); returns their count.
+int ImpSortEndsByPlace(int32_t* ends);
 // Makes the nodes where piece ends meet and sets the pieces' nodes; 0 past IMP_NODE_MAX.
 int ImpBuildNodes();
 

@@ -49,27 +49,6 @@ static uint8_t gPathEnd[IMP_PIECE_MAX * 2];  // 1: the end is a path of a switch
 
 static const double* EndPoint(int pe) { return gImpPieceList[pe / 2].p[pe % 2]; }
 
-static int ComparePlaces(const void* a, const void* b) {
-  const int ia = *static_cast<const int*>(a), ib = *static_cast<const int*>(b);
-  const double* pa = EndPoint(ia);
-  const double* pb = EndPoint(ib);
-  if (pa[0] != pb[0]) return pa[0] < pb[0] ? -1 : 1;
-  if (pa[1] != pb[1]) return pa[1] < pb[1] ? -1 : 1;
-  return ia - ib;
-}
-
-// Live piece ends sorted by place; returns their count.
-static int SortEnds() {
-  int n = 0;
-  for (int p = 0; p < gImpPieceCnt; p++) {
-    if (gImpPieceList[p].dropped) continue;
-    gEndOrder[n++] = 2 * p;
-    gEndOrder[n++] = 2 * p + 1;
-  }
-  std::qsort(gEndOrder, static_cast<size_t>(n), sizeof(gEndOrder[0]), ComparePlaces);
-  return n;
-}
-
 static void Dir(int pe, double u[2]) { ImpDirInto(&gImpPieceList[pe / 2], pe % 2, &u[0], &u[1]); }
 
 // Signed angle (degrees, clockwise positive) from direction a to direction b.
@@ -349,7 +328,7 @@ static int SendOffRoutes(const int* ends, int n) {
 // for each place in turn: calls visit(ends, count, x, y) and counts what it returns.
 template <typename Visit>
 static int ForEachPlace(Visit visit) {
-  const int n = SortEnds();
+  const int n = ImpSortEndsByPlace(gEndOrder);
   static int32_t place[kPlaceEndMax];
   int done = 0;
   int start = 0;
