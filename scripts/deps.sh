@@ -10,7 +10,7 @@ PKGS=(
   libopenal-dev libalut-dev libopenal1 libopenal-data
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick sox python3 valgrind
-  desktop-file-utils
+  desktop-file-utils libimgui-dev
 )
 
 missing=()
