@@ -154,13 +154,6 @@ void DesignerEditShift(DesignerState* s, int node, int dir);
 // end), or before another node when into is 0. 0 when the move is impossible (into itself or
 // its own content).
 int DesignerEditMove(DesignerState* s, int node, int target, int into);
-// Pure tree operations on a design (used by the edits above); each returns the node's new
-// index (or -1) and keeps every parent index right.
-int DesignTreeInsert(Design* d, int parent, int at, const DesignNode& node);
-int DesignTreeDuplicate(Design* d, int node);
-void DesignTreeDelete(Design* d, int node);
-int DesignTreeMove(Design* d, int node, int target, int into);
-int DesignTreeShift(Design* d, int node, int dir);
 
 // DesignerView: camera, scene and picking.
 void DesignerViewSetup(DesignerState* s);
