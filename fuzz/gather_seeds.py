@@ -28,7 +28,7 @@ import xml.etree.ElementTree as ET
 DECL = '<?xml version="1.0" encoding="UTF-8"?>\n'
 DEFAULT_MAX = {
     "xml": 8192, "slif": 16384, "trackconfig": 4096, "scenery": 4096, "trains": 4096,
-    "polygongeometry": 8192, "rawtexture": 4096, "sound": 4096,
+    "polygongeometry": 8192, "rawtexture": 4096, "sound": 4096, "design": 8192,
 }
 
 
@@ -242,6 +242,10 @@ def main():
         data, name = read(p), slug(p, lib)
         put("sound", name, cut_wav(data, max_len["sound"]))
         put("sound", f"{name}-small", cut_wav(data, 256))
+
+    # The shipped designs whole (cut to the limit: a cut design is a broken one, also a seed).
+    for p in files(lib, r"^Designs/.*\.design$"):
+        put("design", slug(p, lib), read(p))
 
     print("seeds from " + lib + ": " +
           ", ".join(f"{t} {n}" for t, n in sorted(counts.items())))

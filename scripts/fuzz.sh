@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
 BUILD=${FUZZ_BUILD:-build-fuzz}
 NICE=${FUZZ_NICE:-10}
-ALL_TARGETS="xml rawtexture polygongeometry trackconfig scenery slif sound trains xtc"
+ALL_TARGETS="xml rawtexture polygongeometry trackconfig scenery slif sound trains xtc design"
 TARGETS=${FUZZ_TARGETS:-$ALL_TARGETS}
 
 # Longest input per target: a few whole configuration files, a plan with a small terrain and
@@ -32,7 +32,7 @@ TARGETS=${FUZZ_TARGETS:-$ALL_TARGETS}
 max_len_of() {
   case "$1" in
     slif | xtc) echo 16384 ;;
-    xml | polygongeometry) echo 8192 ;;
+    xml | polygongeometry | design) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }
@@ -56,7 +56,7 @@ python3 fuzz/gather_seeds.py "$BUILD/Ferrovane-Library" "$seeds" "${limits[@]}"
 # max_len when copied. Without WAV files on the system, sox writes a short tone in five
 # encodings: 8-bit unsigned, 16-bit signed, 24-bit signed, 32-bit float and mu-law.
 OUTSIDE=${FUZZ_OUTSIDE:-40}
-XML_TARGETS="xml polygongeometry trackconfig scenery slif trains"
+XML_TARGETS="xml polygongeometry trackconfig scenery slif trains design"
 WAV_TARGETS="sound"
 outside="$BUILD/outside"
 rm -rf "$outside"

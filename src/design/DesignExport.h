@@ -31,8 +31,8 @@ struct DesignModel {
 };
 
 struct DesignBudget {
-  int groups = 0, polygons = 0, vertices = 0;  // what the model uses of the table
-  int groupMax = 0, polygonMax = 0, vertexMax = 0;  // what one model may use
+  int groups = 0, polygons = 0, vertices = 0, elements = 0;  // what the model uses of the table
+  int groupMax = 0, polygonMax = 0, vertexMax = 0, elementMax = 0;  // what one model may use
   int entryMax = 0;  // model entries of a set (layout) or of the car models (car)
 };
 
@@ -48,3 +48,25 @@ std::string DesignModelPolygonGeometry(const DesignModel& model, const char* nam
 DesignBudget DesignModelBudget(const DesignModel& model, int target);
 // "" when the budget is kept, else the message that says which limit is passed and by how much.
 std::string DesignBudgetExcess(const DesignBudget& budget);
+
+// The model file a design is placed into inside a layout folder: "Models/<name>.xml", the name
+// reduced to letters, digits, blanks and "-_.()" (others become '_').
+std::string DesignLayoutModelFile(const Design& design);
+// Exports the design into the layout folder and places an entry for it in the layout's model
+// list at (x, y, z) turned by turnDeg about z: the design's model file gains a group transform
+// and a polygon list (a new file when it has none). Refused when the folder is no layout, when
+// the layout's models would pass the model table's limits or its folder's file count.
+// 1 on success with *message "Placed ..."; 0 with the "ERROR: ..." line in *message.
+int DesignAddToLayout(const Design& design, const std::vector<DesignOverride>& overrides,
+                      const char* designFile, const char* layoutFolder, double x, double y,
+                      double z, double turnDeg, std::string* message);
+// The car types whose bodies are drawn from the library's car model files ("MarsTanker" ...),
+// as the shipped "Trains/" folder names them.
+std::vector<std::string> DesignCarTypes();
+// Writes the design as the body of a model-drawn car type into the per-user library's
+// "Trains/" folder (made when missing), where the simulator reads it in place of the shipped
+// file of that name. 1 on success with *message "Wrote ..."; 0 with the "ERROR: ..." line.
+int DesignExportCar(const Design& design, const std::vector<DesignOverride>& overrides,
+                    const char* designFile, const char* carType, std::string* message);
+// Writes text to path through a temporary file renamed into place; 1 on success.
+int DesignFileWrite(const std::string& path, const std::string& text);

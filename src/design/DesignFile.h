@@ -37,10 +37,10 @@ extern const char* const kDesignShapeNames[SHAPE_CNT];
 constexpr int DESIGN_SEGMENTS_DEFAULT = 16;
 constexpr int DESIGN_SEGMENTS_MIN = 3;
 constexpr int DESIGN_SEGMENTS_MAX = 256;
-constexpr int DESIGN_NESTING_MAX = 32;     // groups within groups
-constexpr int DESIGN_NODE_MAX = 4000;      // parts and groups of one design
-constexpr int DESIGN_PARAM_MAX = 200;      // parameters of one design
-constexpr int DESIGN_POINT_MAX = 1000;     // points of one outline or profile
+constexpr int DESIGN_NESTING_MAX = 32;       // groups within groups
+constexpr int DESIGN_NODE_MAX = 4000;        // parts and groups of one design
+constexpr int DESIGN_PARAM_MAX = 200;        // parameters of one design
+constexpr int DESIGN_POINT_MAX = 1000;       // points of one outline or profile
 constexpr size_t DESIGN_FILE_MAX = 4 << 20;  // bytes of one design file
 
 // One attribute a shape reads, with the text it has when the part does not set it.
@@ -65,17 +65,17 @@ struct DesignAttr {
 };
 
 struct DesignParam {
-  std::string name;  // without the '$'
+  std::string name;             // without the '$'
   std::string value, min, max;  // as written; min and max may be ""
   int line = 0;
 };
 
 struct DesignNode {
-  int group = 0;         // 1: a <Group>, 0: a <Part>
-  int shape = 0;         // parts: a DesignShape
-  int parent = -1;       // index of the holding group in Design::nodes, -1 at the top
+  int group = 0;                  // 1: a <Group>, 0: a <Part>
+  int shape = 0;                  // parts: a DesignShape
+  int parent = -1;                // index of the holding group in Design::nodes, -1 at the top
   std::vector<DesignAttr> attrs;  // every attribute but Shape, in the order written
-  int line = 0;          // where it starts in its file (0 for nodes made in the window)
+  int line = 0;                   // where it starts in its file (0 for nodes made in the window)
 };
 
 struct Design {
@@ -97,16 +97,16 @@ struct DesignPart {
   int shape = 0;  // a DesignShape
   // Shape numbers; a shape reads only its own, the rest keep their defaults.
   double x0 = 0, x1 = 0, y0 = 0, y1 = 0, base = 0, eave = 0, bottom = 0, ridge = 0;  // Block
-  double radius0 = 0, radius1 = 0, height = 0;  // Cone; height also Polygon, Tube, Dome
+  double radius0 = 0, radius1 = 0, height = 0;            // Cone; height also Polygon, Tube, Dome
   double inner0 = 0, inner1 = 0, outer0 = 0, outer1 = 0;  // Tube
-  double radius = 0, thickness = 0, sweep = 0;  // Ring; radius also Dome and Rail (arc)
-  double width = 0, depth = 0, length = 0, taper = 0;  // OvalTube; length also Rail
-  double angle = 0;                            // Rail arc, degrees
-  double rockRadius[3] = {0, 0, 0};            // Rock: Radius="x y z"
-  double seed = 0, roughness = 0;              // Rock
-  int open = 0;                                // Cone, Dome: ends left open
+  double radius = 0, thickness = 0, sweep = 0;            // Ring; radius also Dome and Rail (arc)
+  double width = 0, depth = 0, length = 0, taper = 0;     // OvalTube; length also Rail
+  double angle = 0;                                       // Rail arc, degrees
+  double rockRadius[3] = {0, 0, 0};                       // Rock: Radius="x y z"
+  double seed = 0, roughness = 0;                         // Rock
+  int open = 0;                                           // Cone, Dome: ends left open
   int segments = DESIGN_SEGMENTS_DEFAULT;
-  std::vector<std::array<double, 2>> points;   // Polygon Points, Rail Profile
+  std::vector<std::array<double, 2>> points;  // Polygon Points, Rail Profile
   double matrix[16];  // shape coordinates to design coordinates, column-major as OpenGL's
   float colour[3] = {0.75f, 0.75f, 0.75f};
   std::string texture;  // the library path ("Textures/Ground/Texture1.raw"), "" for none
@@ -122,8 +122,7 @@ struct DesignEvaluated {
 // Reads a design file; 1 on success. On failure 0 and *error holds the "ERROR: ..." line.
 int DesignRead(const char* path, Design* design, std::string* error);
 // The same from text; file names the text in messages.
-int DesignReadText(const std::string& text, const char* file, Design* design,
-                   std::string* error);
+int DesignReadText(const std::string& text, const char* file, Design* design, std::string* error);
 // The design as the text of a design file.
 std::string DesignWriteText(const Design& design);
 // Writes the design file (through a temporary file renamed into place); 1 on success, else 0
@@ -132,8 +131,8 @@ int DesignWrite(const char* path, const Design& design, std::string* error);
 
 // Evaluates an expression; names are looked up among the evaluated parameters. 1 on success,
 // else 0 and *error holds what is wrong (without file and line).
-int DesignExprEval(const std::string& text, const Design& design,
-                   const std::vector<double>& params, double* value, std::string* error);
+int DesignExprEval(const std::string& text, const Design& design, const std::vector<double>& params,
+                   double* value, std::string* error);
 
 // Evaluates the parameters (overrides replace their values), then every part. 1 on success,
 // else 0 and *error holds the "ERROR: <file>:<line>: ..." line; file names the design in it.

@@ -31,8 +31,7 @@ struct DesignSurface {
 
 // Builds the part's surfaces (appended to *out); 1 on success, else 0 and *error says which
 // value is wrong ("Radius0 must be above 0"), without file and line.
-int DesignShapeBuild(const DesignPart& part, std::vector<DesignSurface>* out,
-                     std::string* error);
+int DesignShapeBuild(const DesignPart& part, std::vector<DesignSurface>* out, std::string* error);
 
 // The triangles of surfaces, three vertices each, as the primitive modes make them (strips
 // alternate their winding so every triangle keeps the surface's facing). Degenerate

@@ -258,6 +258,11 @@ void TrainCarLoadGeometry(uint32_t table) {
   static FileDef files[CAR_MODEL_LIST_MAX];
   std::memset(files, 0, sizeof(files));
   const int n = GetFileDefList(files, 0, CAR_MODEL_LIST_MAX, GetLibPath(), "Trains/", ".xml");
+  // A car model of the same name in the per-user library's "Trains/" replaces the shipped one;
+  // the numbering stays that of the shipped names, as the car drawing expects it.
+  static FileDef own[CAR_MODEL_LIST_MAX];
+  std::memset(own, 0, sizeof(own));
+  const int ownCnt = GetUserFileDefList(own, 0, CAR_MODEL_LIST_MAX, "Trains/", ".xml");
   for (int k = 0; k < n; k++) {
     if (k + 1 >= CAR_MODEL_FILE_MAX) {
       std::printf(
@@ -266,9 +271,11 @@ void TrainCarLoadGeometry(uint32_t table) {
           CAR_MODEL_FILE_MAX - 1, files[k].path);
       break;
     }
-    FILE* f = std::fopen(files[k].path, "r");
+    const int mine = GetFileDefIndex(own, ownCnt, nullptr, files[k].name);
+    const char* path = mine >= 0 ? own[mine].path : files[k].path;
+    FILE* f = std::fopen(path, "r");
     if (!f) {
-      std::printf("Could not open %s\n", files[k].path);
+      std::printf("Could not open %s\n", path);
     } else {
       InitFileFeeder(f);
       InitXMLScanner(0);

@@ -688,7 +688,8 @@ TEST(InstalledProgram, OpensALayoutOfThePerUserLibraryFromTheMenu) {
   ASSERT_EQ(installed, 0) << out;
 
   const std::string app = prefix + "/lib/ferrovane/";
-  for (const char* name : {"Ferrovane", "ferrovane-check", "ferrovane-import"}) {
+  for (const char* name :
+       {"Ferrovane", "ferrovane-check", "ferrovane-import", "ferrovane-designer"}) {
     SCOPED_TRACE(name);
     const fs::path link = prefix + "/bin/" + name;
     ASSERT_TRUE(fs::is_symlink(link));
@@ -705,8 +706,17 @@ TEST(InstalledProgram, OpensALayoutOfThePerUserLibraryFromTheMenu) {
   EXPECT_NE(entry.find("\nIcon=ferrovane\n"), std::string::npos) << entry;
   EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(desktop), &out), 0) << out;
   EXPECT_EQ(out, "") << "no warning or hint";
+  // The designer's own entry.
+  const std::string designerDesktop = prefix + "/share/applications/ferrovane-designer.desktop";
+  const std::string designerEntry = ReadFileText(designerDesktop);
+  EXPECT_NE(designerEntry.find("\nExec=\"" + prefix + "/bin/ferrovane-designer\"\n"),
+            std::string::npos)
+      << designerEntry;
+  EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(designerDesktop), &out), 0) << out;
+  EXPECT_EQ(out, "") << "no warning or hint";
   for (const std::string& made : {prefix + "/bin/Ferrovane", prefix + "/bin/ferrovane-check",
-                                  prefix + "/bin/ferrovane-import", desktop}) {
+                                  prefix + "/bin/ferrovane-import",
+                                  prefix + "/bin/ferrovane-designer", desktop, designerDesktop}) {
     EXPECT_NE(("\n" + manifest + "\n").find("\n" + made + "\n"), std::string::npos)
         << made << " is listed for removal";
   }
