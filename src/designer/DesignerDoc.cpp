@@ -170,12 +170,10 @@ void DesignerDocPoll(DesignerState* s, double now) {
 // Whether the model fits the model table at all (the table's own limits, not the budget).
 static int DesignerDocFits(const DesignModel& model, std::string* why) {
   const DesignBudget b = DesignModelBudget(model, DESIGN_TARGET_LAYOUT);
-  long elements = 0;
-  for (const DesignModelSurface& m : model.surfaces) elements += static_cast<long>(m.v.size());
   if (b.vertices < VERTEX_CAPACITY[DESIGNER_MODEL_TABLE] &&
+      b.elements < ELEMENT_CAPACITY[DESIGNER_MODEL_TABLE] &&
       b.polygons < POLYGON_CAPACITY[DESIGNER_MODEL_TABLE] &&
-      b.groups < POLYGON_GROUP_CAPACITY[DESIGNER_MODEL_TABLE] &&
-      elements < ELEMENT_CAPACITY[DESIGNER_MODEL_TABLE]) {
+      b.groups < POLYGON_GROUP_CAPACITY[DESIGNER_MODEL_TABLE]) {
     return 1;
   }
   *why = "ERROR: the model (" + std::to_string(b.vertices) + " vertices, " +

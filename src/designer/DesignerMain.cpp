@@ -21,6 +21,7 @@
 
 #include "DesignExport.h"
 #include "DesignFile.h"
+#include "DesignerWindow.h"
 #include "OSFileMngr.h"
 
 namespace {
@@ -249,8 +250,6 @@ int main(int argc, char** argv) {
   }
   InitOSFileMngr(argc, argv);
   if (cl.action != ACT_WINDOW) return Run(cl);
-  std::printf(
-      "ERROR: this build of the designer has no window yet; use --export, --info or "
-      "--add-to-layout\n");
-  return 2;
+  return DesignerWindowRun(argc, argv, cl.files.empty() ? nullptr : cl.files[0].c_str(),
+                           cl.overrides);
 }

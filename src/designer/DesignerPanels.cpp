@@ -425,6 +425,7 @@ static void DesignerPanelStatus(DesignerState* s) {
   DesignerBudgetCount("Groups", s->budget.groups, s->budget.groupMax);
   DesignerBudgetCount("Polygons", s->budget.polygons, s->budget.polygonMax);
   DesignerBudgetCount("Vertices", s->budget.vertices, s->budget.vertexMax);
+  DesignerBudgetCount("References", s->budget.elements, s->budget.elementMax);
   const std::string& error = !s->readError.empty() ? s->readError : s->error;
   if (!error.empty()) {
     ImGui::TextColored(kDesignerRed, "%s", error.c_str());
