@@ -208,9 +208,16 @@ static void DesignerAttrRow(DesignerState* s, int node, const char* name, const 
         DesignerSetAttr(s, node, name, "");
       }
       for (int i = 0; i < gTextureFileCnt; i++) {
-        if (ImGui::Selectable(gTexFile[i].relPath, text == gTexFile[i].relPath)) {
+        // Written as designs name textures: "Metals/Rivets" for "Textures/Metals/Rivets.raw".
+        std::string shortName = gTexFile[i].relPath;
+        if (shortName.compare(0, 9, "Textures/") == 0) shortName.erase(0, 9);
+        if (shortName.size() > 4 && shortName.compare(shortName.size() - 4, 4, ".raw") == 0) {
+          shortName.resize(shortName.size() - 4);
+        }
+        const bool chosen = text == shortName || text == gTexFile[i].relPath;
+        if (ImGui::Selectable(shortName.c_str(), chosen)) {
           DesignerUndoPush(s);
-          DesignerSetAttr(s, node, name, gTexFile[i].relPath);
+          DesignerSetAttr(s, node, name, shortName);
         }
       }
       ImGui::EndCombo();
@@ -408,8 +415,8 @@ static void DesignerBudgetCount(const char* what, int used, int max) {
   const ImVec4 colour = max > 0 && used > max           ? kDesignerRed
                         : max > 0 && used * 5 > max * 4 ? kDesignerYellow
                                                         : ImVec4(1, 1, 1, 1);
-  ImGui::SameLine();
-  ImGui::TextColored(colour, "%s %d / %d", what, used, max);
+  ImGui::SameLine(0.0f, 10.0f);
+  ImGui::TextColored(colour, "%s %d/%d", what, used, max);
 }
 
 static void DesignerPanelStatus(DesignerState* s) {
@@ -418,14 +425,14 @@ static void DesignerPanelStatus(DesignerState* s) {
   ImGui::SetNextWindowSize(ImVec2(w, DESIGNER_STATUS_H));
   ImGui::Begin("Status", nullptr, DESIGNER_PANEL_FLAGS | ImGuiWindowFlags_NoTitleBar);
   static const char* const kTargets[] = {"Layout model", "Car model"};
-  ImGui::SetNextItemWidth(120.0f);
+  ImGui::SetNextItemWidth(104.0f);
   if (ImGui::Combo("##target", &s->target, kTargets, 2) && s->haveModel) {
     s->budget = DesignModelBudget(s->model, s->target);
   }
   DesignerBudgetCount("Groups", s->budget.groups, s->budget.groupMax);
-  DesignerBudgetCount("Polygons", s->budget.polygons, s->budget.polygonMax);
-  DesignerBudgetCount("Vertices", s->budget.vertices, s->budget.vertexMax);
-  DesignerBudgetCount("References", s->budget.elements, s->budget.elementMax);
+  DesignerBudgetCount("Polys", s->budget.polygons, s->budget.polygonMax);
+  DesignerBudgetCount("Verts", s->budget.vertices, s->budget.vertexMax);
+  DesignerBudgetCount("Refs", s->budget.elements, s->budget.elementMax);
   const std::string& error = !s->readError.empty() ? s->readError : s->error;
   if (!error.empty()) {
     ImGui::TextColored(kDesignerRed, "%s", error.c_str());
