@@ -117,6 +117,7 @@ int DesignerDocSave(DesignerState* s, const char* path) {
     s->message = "The shipped library is read-only: save into " +
                  DesignerDocUserFolder("Designs/") + " (File > Save As...)";
     std::printf("Refused %s: the shipped library is read-only\n", target.c_str());
+    s->saveAsDialog = 1;
     return 0;
   }
   std::error_code ec;

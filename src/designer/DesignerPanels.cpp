@@ -607,13 +607,13 @@ static void DesignerDialogLayout(DesignerState* s) {
     gDialogs.answer = "The shipped layouts are read-only: place models into your own layouts";
   }
   ImGui::SetNextItemWidth(400);
-  ImGui::InputDouble("X", &gDialogs.place[0]);
+  ImGui::InputDouble("X", &gDialogs.place[0], 0.0, 0.0, "%.1f");
   ImGui::SetNextItemWidth(400);
-  ImGui::InputDouble("Y", &gDialogs.place[1]);
+  ImGui::InputDouble("Y", &gDialogs.place[1], 0.0, 0.0, "%.1f");
   ImGui::SetNextItemWidth(400);
-  ImGui::InputDouble("Z", &gDialogs.place[2]);
+  ImGui::InputDouble("Z", &gDialogs.place[2], 0.0, 0.0, "%.1f");
   ImGui::SetNextItemWidth(400);
-  ImGui::InputDouble("Turn", &gDialogs.place[3]);
+  ImGui::InputDouble("Turn", &gDialogs.place[3], 0.0, 0.0, "%.1f");
   if (!gDialogs.answer.empty()) ImGui::TextWrapped("%s", gDialogs.answer.c_str());
   if (ImGui::Button("Place")) {
     if (gDialogs.layoutFolder.empty()) {

@@ -26,6 +26,8 @@
 constexpr int DESIGNER_WINDOW_W = 1280;
 constexpr int DESIGNER_WINDOW_H = 800;
 constexpr double DESIGNER_FRAME_SECONDS = 1.0 / 30.0;
+constexpr double DESIGNER_IDLE_FRAME_SECONDS = 0.2;  // frames while nothing happens
+constexpr double DESIGNER_BUSY_SECONDS = 2.0;        // full rate for this long after input
 
 // The window's state: GLUT's callbacks reach it here.
 static DesignerState gDesigner;
@@ -33,6 +35,7 @@ static int gDesignerWindow = 0;
 static int gDesignerWindowGone = 0;
 static int gDesignerReadyShown = 0;
 static std::string gDesignerTitle;
+static double gDesignerLastInput = 0.0;
 
 // The pointer's press in the 3D view: which button, where, and whether it has moved since.
 // A press is only taken by the view once a frame has shown Dear ImGui where the pointer is
@@ -152,6 +155,7 @@ static void DesignerWindowPressFrame(DesignerState* s) {
 }
 
 static void DesignerWindowMouse(int button, int state, int x, int y) {
+  gDesignerLastInput = DesignerWindowNow();
   DesignerWindowButton(button, state, x, y);
   DesignerState* s = &gDesigner;
   DesignerPress* p = &gDesignerPress;
@@ -175,6 +179,7 @@ static void DesignerWindowMouse(int button, int state, int x, int y) {
 }
 
 static void DesignerWindowMotion(int x, int y) {
+  gDesignerLastInput = DesignerWindowNow();
   ImGui_ImplGLUT_MotionFunc(x, y);
   DesignerPress* p = &gDesignerPress;
   if (p->button < 0 || p->waiting) return;
@@ -190,7 +195,18 @@ static void DesignerWindowMotion(int x, int y) {
   p->lastY = y;
 }
 
+static void DesignerWindowHover(int x, int y) {
+  gDesignerLastInput = DesignerWindowNow();
+  ImGui_ImplGLUT_MotionFunc(x, y);
+}
+
+static void DesignerWindowSpecial(int key, int x, int y) {
+  gDesignerLastInput = DesignerWindowNow();
+  ImGui_ImplGLUT_SpecialFunc(key, x, y);
+}
+
 static void DesignerWindowWheel(int wheel, int dir, int x, int y) {
+  gDesignerLastInput = DesignerWindowNow();
   ImGui_ImplGLUT_MouseWheelFunc(wheel, dir, x, y);
   if (ImGui::GetIO().WantCaptureMouse || !DesignerWindowInView(&gDesigner, x, y)) return;
   DesignerViewZoom(&gDesigner, dir > 0 ? 1 : -1);
@@ -200,6 +216,7 @@ static void DesignerWindowWheel(int wheel, int dir, int x, int y) {
 // Ctrl+Shift+Z redo, Ctrl+D duplicate, Delete delete, F frame. Undo, duplicate, delete and
 // frame are left to a text field while one is being edited.
 static void DesignerWindowKey(unsigned char c, int x, int y) {
+  gDesignerLastInput = DesignerWindowNow();
   ImGui_ImplGLUT_KeyboardFunc(c, x, y);
   DesignerState* s = &gDesigner;
   const int mods = glutGetModifiers();
@@ -267,11 +284,11 @@ static void DesignerWindowOpen(DesignerState* s) {
   glutReshapeFunc(DesignerWindowReshape);
   glutMouseFunc(DesignerWindowMouse);
   glutMotionFunc(DesignerWindowMotion);
-  glutPassiveMotionFunc(ImGui_ImplGLUT_MotionFunc);
+  glutPassiveMotionFunc(DesignerWindowHover);
   glutMouseWheelFunc(DesignerWindowWheel);
   glutKeyboardFunc(DesignerWindowKey);
   glutKeyboardUpFunc(ImGui_ImplGLUT_KeyboardUpFunc);
-  glutSpecialFunc(ImGui_ImplGLUT_SpecialFunc);
+  glutSpecialFunc(DesignerWindowSpecial);
   glutSpecialUpFunc(ImGui_ImplGLUT_SpecialUpFunc);
   glutCloseFunc(DesignerWindowClosed);
   ImGui_ImplGLUT_Init();
@@ -322,8 +339,10 @@ int DesignerWindowRun(int argc, char** argv, const char* path,
     }
     const double now = DesignerWindowNow();
     DesignerDocPoll(s, now);
-    if (now >= nextFrame) {
-      nextFrame = now + DESIGNER_FRAME_SECONDS;
+    if (now >= nextFrame || s->modelDirty) {
+      // Full rate while the user works, a slow one when the window only waits.
+      const int busy = now - gDesignerLastInput < DESIGNER_BUSY_SECONDS;
+      nextFrame = now + (busy ? DESIGNER_FRAME_SECONDS : DESIGNER_IDLE_FRAME_SECONDS);
       glutPostRedisplay();
     } else {
       usleep(3000);

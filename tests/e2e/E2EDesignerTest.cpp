@@ -65,8 +65,10 @@ static bool DesignerStart(E2EProgram* p, const std::string& install, const std::
   if (!WaitFor([&] { return DesignerSaid(*p, "Window ready") || !E2ERunning(p); }, 40.0)) {
     return false;
   }
-  p->window = E2ECommandOutput("xdotool search --pid " + std::to_string(p->pid) +
-                               " --name '^Ferrovane Designer - ' | head -1");
+  // freeglut's windows carry no process id: the window is found by its title.
+  const std::string name = fs::path(design).stem().string();
+  p->window = E2ECommandOutput("xdotool search --name '^Ferrovane Designer - " + name +
+                               "( \\*)?$' | head -1");
   while (!p->window.empty() && std::isspace(static_cast<unsigned char>(p->window.back()))) {
     p->window.pop_back();
   }
