@@ -80,6 +80,7 @@ static void DesignerDocTake(DesignerState* s, Design* design, const char* path) 
   s->readError.clear();
   s->modelDirty = 1;
   s->outlineFor = -2;
+  s->diskChanged = 0;
   DesignerDocStat(s);
 }
 
@@ -133,6 +134,7 @@ int DesignerDocSave(DesignerState* s, const char* path) {
   s->savedText = DesignWriteText(s->design);
   s->dirty = 0;
   s->readError.clear();
+  s->diskChanged = 0;
   DesignerDocStat(s);
   s->message = "Saved " + target;
   std::printf("Saved %s\n", target.c_str());
@@ -144,13 +146,17 @@ void DesignerDocPoll(DesignerState* s, double now) {
   s->nextPoll = now + 0.5;
   const long long mtime = s->fileMtimeNs, size = s->fileSize;
   DesignerDocStat(s);
-  if ((s->fileMtimeNs == mtime && s->fileSize == size) || s->fileMtimeNs < 0) return;
+  if (s->fileMtimeNs >= 0 && (s->fileMtimeNs != mtime || s->fileSize != size)) {
+    s->diskChanged = 1;
+  }
+  if (!s->diskChanged || s->fileMtimeNs < 0) return;
   if (s->dirty) {
     s->message =
-        "The file changed on disk; it is read again once these edits are saved or "
-        "undone";
+        "The file changed on disk: it is read again once these edits are undone "
+        "(saving writes yours over it)";
     return;
   }
+  s->diskChanged = 0;
   Design d;
   std::string error;
   if (!DesignRead(s->path.c_str(), &d, &error)) {

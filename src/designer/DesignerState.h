@@ -72,6 +72,7 @@ struct DesignerState {
   long long fileMtimeNs = -1;
   long long fileSize = -1;
   double nextPoll = 0.0;
+  int diskChanged = 0;  // changed on disk since last read or written, not read yet
 
   // The scale figure.
   ModelEntry carEntries[DESIGNER_ENTRY_MAX];

@@ -187,11 +187,14 @@ static void EditUndoSaveReopenFollow(E2EProgram& p, const std::string& install) 
   const int widened = WaitForOutline(p, [&](int w) { return w > added * 1.15; });
   EXPECT_GT(widened, added * 1.15) << "from " << added;
 
-  Keys(p, "ctrl+z");
-  EXPECT_NEAR(WaitForOutline(p, [&](int w) { return std::abs(w - added) <= 2; }), added, 2)
-      << "one undo takes the whole drag back";
-  Keys(p, "ctrl+y");
-  EXPECT_NEAR(WaitForOutline(p, [&](int w) { return std::abs(w - widened) <= 2; }), widened, 2);
+  // One undo takes the whole drag back; either redo key brings it again.
+  for (const char* redo : {"ctrl+shift+z", "ctrl+y"}) {
+    Keys(p, "ctrl+z");
+    EXPECT_NEAR(WaitForOutline(p, [&](int w) { return std::abs(w - added) <= 2; }), added, 2);
+    Keys(p, redo);
+    EXPECT_NEAR(WaitForOutline(p, [&](int w) { return std::abs(w - widened) <= 2; }), widened, 2)
+        << redo;
+  }
 
   // Unsaved edits: quitting asks first; Cancel keeps the window.
   Keys(p, "ctrl+q");
