@@ -20,7 +20,8 @@
 #include "TrainCarMngr.h"
 #include "VertexMngr.h"
 
-constexpr uint32_t MODEL_TABLE = 1;  // layout models
+constexpr uint32_t MODEL_TABLE = 1;       // layout models
+constexpr double DESIGN_REACH_MAX = 1e6;  // how far from its origin a model may reach
 // One car model's share of the train table: the table holds the built-in cars, trucks and
 // every car model file, so one body may take a sixteenth of it.
 constexpr int CAR_MODEL_VERTEX_SHARE = 200000 / CAR_MODEL_FILE_MAX;
@@ -95,6 +96,18 @@ int DesignModelBuild(const Design& design, const std::vector<DesignOverride>& ov
       }
       for (DesignVertex& v : ms.v) {
         VertexPlace(part.matrix, &v);
+        // Models are drawn in single-precision floats; a part far beyond any layout is a
+        // mistake, and one beyond a float's range would write "inf" into the model.
+        const double far = std::fabs(v.p[0]) + std::fabs(v.p[1]) + std::fabs(v.p[2]);
+        if (!(far <= DESIGN_REACH_MAX)) {
+          if (error) {
+            char head[160];
+            std::snprintf(head, sizeof head, ":%d: %s reaches beyond %.0f units from the origin",
+                          part.line, kDesignShapeNames[part.shape], DESIGN_REACH_MAX);
+            *error = std::string("ERROR: ") + (file ? file : "design") + head;
+          }
+          return 0;
+        }
         v.t[0] = static_cast<float>(v.t[0] * part.repeat[0]);
         v.t[1] = static_cast<float>(v.t[1] * part.repeat[1]);
         for (int k = 0; k < 3; k++) {

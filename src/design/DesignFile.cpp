@@ -79,10 +79,16 @@ static const NamedColour kColourNames[] = {
 // ---------------------------------------------------------------------------------------------
 // Small helpers
 
+// The one line of a fault; what a file held is quoted in it, so its control characters
+// (line ends among them) become blanks.
 static std::string LineError(const char* file, int line, const std::string& what) {
   char head[64];
   std::snprintf(head, sizeof head, ":%d: ", line);
-  return std::string("ERROR: ") + (file ? file : "design") + head + what;
+  std::string out = std::string("ERROR: ") + (file ? file : "design") + head + what;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  }
+  return out;
 }
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -721,7 +727,13 @@ static int XmlSkipMisc(XmlReader* x) {
       if (e == std::string::npos) return XmlFail(x, x->line, "a comment is not closed");
       XmlAdvance(x, e + 3);
     } else if (t.compare(x->pos, 2, "<?") == 0 || t.compare(x->pos, 2, "<!") == 0) {
-      const size_t e = t.find('>', x->pos);
+      // A document type may hold declarations of its own in brackets.
+      size_t e = t.find('>', x->pos);
+      const size_t bracket = t.find('[', x->pos);
+      if (t.compare(x->pos, 2, "<!") == 0 && bracket != std::string::npos && bracket < e) {
+        e = t.find("]>", bracket);
+        if (e != std::string::npos) e++;
+      }
       if (e == std::string::npos) return XmlFail(x, x->line, "a declaration is not closed");
       XmlAdvance(x, e + 1);
     } else {

@@ -714,6 +714,7 @@ TEST(InstalledProgram, OpensALayoutOfThePerUserLibraryFromTheMenu) {
       << designerEntry;
   EXPECT_EQ(RunCommand("desktop-file-validate " + Quoted(designerDesktop), &out), 0) << out;
   EXPECT_EQ(out, "") << "no warning or hint";
+  EXPECT_TRUE(fs::is_regular_file(app + "Ferrovane-Library/Designs/Water Tower.design"));
   for (const std::string& made : {prefix + "/bin/Ferrovane", prefix + "/bin/ferrovane-check",
                                   prefix + "/bin/ferrovane-import",
                                   prefix + "/bin/ferrovane-designer", desktop, designerDesktop}) {
