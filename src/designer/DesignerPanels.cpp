@@ -199,7 +199,11 @@ static void DesignerAttrRow(DesignerState* s, int node, const char* name, const 
   ImGui::SameLine(80);
   const bool colour = std::strcmp(name, "Colour") == 0;
   const bool texture = std::strcmp(name, "Texture") == 0;
-  ImGui::SetNextItemWidth(texture ? -1.0f : 120.0f);
+  // The text is narrow only where a single slider stands beside it.
+  float shownNumbers[4];
+  const int single = DesignerPlainNumbers(cur ? *cur : std::string(def ? def : ""), shownNumbers) ==
+                     1;
+  ImGui::SetNextItemWidth(texture || !(single || colour) ? -1.0f : 120.0f);
   if (texture) {
     const char* shown = text.empty() ? "(none)" : text.c_str();
     if (ImGui::BeginCombo("##tex", shown)) {
