@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,14 +21,18 @@
 #include "E2ESupport.h"
 #include "TestSupport.h"
 
+// Last: Xlib's macros (None, Status, Bool) would break the headers above.
+#include <X11/Xlib.h>
+
 namespace fs = std::filesystem;
 
 // Places in the window (pixels from its top left).
-constexpr int kAddMenuX = 109, kAddMenuY = 8;          // "Add" in the menu bar
-constexpr int kAddConeX = 112, kAddConeY = 66;         // its "Cone" entry
-constexpr int kRadius0DragX = 1188, kRadius0Y = 75;    // the first attribute's slider: Radius0
-constexpr int kTreeRowX = 40, kTreeRowY = 78;          // the first row of the tree
-constexpr int kAskSaveCancelX = 692, kAskSaveY = 416;  // "Save changes to Tower?" Cancel
+constexpr int kAddMenuX = 109, kAddMenuY = 8;        // "Add" in the menu bar
+constexpr int kAddConeX = 112, kAddConeY = 66;       // its "Cone" entry
+constexpr int kRadius0DragX = 1188, kRadius0Y = 75;  // the first attribute's slider: Radius0
+constexpr int kTreeRowX = 40, kTreeRowY = 78;        // the first row of the tree
+constexpr int kAskSaveX = 576, kAskSaveCancelX = 692, kAskSaveY = 416;    // "Save changes to
+                                                                          // Tower?" Save, Cancel
 constexpr int kViewX0 = 300, kViewX1 = 900, kViewY0 = 20, kViewY1 = 745;  // the 3D view
 constexpr int kStatusY0 = 750, kStatusY1 = 798;  // the budget and error line
 
@@ -48,6 +53,15 @@ static bool DesignerSaid(const E2EProgram& p, const std::string& line) {
   return DesignerOutput(p).find(line) != std::string::npos;
 }
 
+// The window whose title is "Ferrovane Designer - " and then matches the pattern (freeglut's
+// windows carry no process id, so windows are found by their titles); "" when there is none.
+static std::string DesignerWindowNamed(const std::string& pattern) {
+  std::string id = E2ECommandOutput("xdotool search --name '^Ferrovane Designer - " + pattern +
+                                    "$' 2>/dev/null | head -1");
+  while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+  return id;
+}
+
 // Starts the designer on a design file and waits (up to 40 s) for its first frame.
 static bool DesignerStart(E2EProgram* p, const std::string& install, const std::string& design) {
   p->install = install;
@@ -65,13 +79,7 @@ static bool DesignerStart(E2EProgram* p, const std::string& install, const std::
   if (!WaitFor([&] { return DesignerSaid(*p, "Window ready") || !E2ERunning(p); }, 40.0)) {
     return false;
   }
-  // freeglut's windows carry no process id: the window is found by its title.
-  const std::string name = fs::path(design).stem().string();
-  p->window = E2ECommandOutput("xdotool search --name '^Ferrovane Designer - " + name +
-                               "( \\*)?$' | head -1");
-  while (!p->window.empty() && std::isspace(static_cast<unsigned char>(p->window.back()))) {
-    p->window.pop_back();
-  }
+  p->window = DesignerWindowNamed(fs::path(design).stem().string() + "( \\*)?");
   return E2ERunning(p) && !p->window.empty();
 }
 
@@ -252,5 +260,55 @@ TEST(DesignerWindow, EditsUndoSavesReopensAndFollowsTheFile) {
   E2EProgram p;
   EditUndoSaveReopenFollow(p, install);
   E2EStop(&p);  // also when a step above failed
+  RemoveTree(install);
+}
+
+// What a window manager sends when the user closes a window.
+static void CloseAsTheWindowManagerDoes(const std::string& window) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::strtoul(window.c_str(), nullptr, 10);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XCloseDisplay(d);
+}
+
+// Closed by the window manager with an edit unsaved, the window comes back asking; Save
+// writes the file and ends the program.
+static void CloseAskSave(E2EProgram& p, const std::string& install) {
+  const std::string design = install + "Tower.design";
+  ASSERT_TRUE(DesignerStart(&p, install, design)) << DesignerOutput(p);
+  Click(p, kAddMenuX, kAddMenuY);
+  Click(p, kAddConeX, kAddConeY);
+  ASSERT_GT(WaitForOutline(p, [](int w) { return w > 20; }), 20);
+  const std::string closed = p.window;
+  CloseAsTheWindowManagerDoes(closed);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        p.window = DesignerWindowNamed("Tower \\*");  // a new window, the edit unsaved
+        return !p.window.empty() && p.window != closed;
+      },
+      20.0))
+      << DesignerOutput(p);
+  EXPECT_TRUE(E2ERunning(&p));
+  EXPECT_FALSE(fs::exists(design)) << "nothing is written before the answer";
+  E2ESleep(1.0);  // the new window's first frames
+  Click(p, kAskSaveX, kAskSaveY);
+  ASSERT_TRUE(WaitFor([&] { return !E2ERunning(&p); }, 10.0)) << DesignerOutput(p);
+  EXPECT_EQ(p.exitStatus, 0);
+  EXPECT_TRUE(DesignerSaid(p, "Saved " + design));
+  EXPECT_NE(ReadText(design).find("Shape=\"Cone\""), std::string::npos);
+}
+
+TEST(DesignerWindow, ClosedWithUnsavedEditsAsksInANewWindow) {
+  const std::string install = DesignerInstall();
+  E2EProgram p;
+  CloseAskSave(p, install);
+  E2EStop(&p);
   RemoveTree(install);
 }
