@@ -5,8 +5,6 @@
 // part's width on screen), what it does from its standard output and the files it writes.
 // Panel places are the window's own (the panels stand at fixed places in a 1280 x 800 window).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
