@@ -1,8 +1,8 @@
 // DesignerState: the records the designer's window keeps (the open design with its undo
 // history, the last good model, the camera, what the panels are showing) and the procedures
 // its files share. DesignerWindow owns the one state and hands it to DesignerDoc (files, model
-// rebuild, reload), DesignerEdit (tree edits, undo), DesignerView (camera, scene, picking)
-// and DesignerPanels (the Dear ImGui controls).
+// rebuild, reload), DesignerEdit (tree edits through DesignerTree, undo), DesignerView (camera,
+// scene, picking) and DesignerPanels (the Dear ImGui controls).
 #pragma once
 #include <string>
 #include <vector>

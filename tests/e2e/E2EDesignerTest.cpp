@@ -104,8 +104,8 @@ static Screenshot DesignerShot(const E2EProgram& p) {
 // (x1 < x0) when nothing is outlined.
 struct Box {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-  int Width() const { return x1 >= x0 ? x1 - x0 + 1 : 0; }
 };
+static int BoxWidth(const Box& b) { return b.x1 >= b.x0 ? b.x1 - b.x0 + 1 : 0; }
 static Box OutlineBox(const Screenshot& s) {
   Box b;
   for (int y = kViewY0; y < kViewY1 && y < s.height; y++) {
@@ -128,7 +128,7 @@ static int WaitForOutline(const E2EProgram& p, const std::function<bool(int)>& o
   int w = -1;
   WaitFor(
       [&] {
-        w = OutlineBox(DesignerShot(p)).Width();
+        w = BoxWidth(OutlineBox(DesignerShot(p)));
         return ok(w);
       },
       15.0);
@@ -228,7 +228,7 @@ static void EditUndoSaveReopenFollow(E2EProgram& p, const std::string& install) 
   EXPECT_EQ(WaitForOutline(p, [](int w) { return w == 0; }), 0);
   Click(p, (cone.x0 + cone.x1) / 2, (cone.y0 * 2 + cone.y1 * 3) / 5);
   const int picked = WaitForOutline(p, [](int w) { return w > 20; });
-  EXPECT_NEAR(picked, cone.Width(), 2) << "the click in the view picks the cone";
+  EXPECT_NEAR(picked, BoxWidth(cone), 2) << "the click in the view picks the cone";
 
   // Changed on disk: read again at once, the selection and the camera kept.
   std::string text =
@@ -247,7 +247,7 @@ static void EditUndoSaveReopenFollow(E2EProgram& p, const std::string& install) 
   E2ESleep(0.5);
   const Screenshot after = DesignerShot(p);
   EXPECT_LT(ShotDifference(before, after, kViewX0, kViewY0, kViewX1, kViewY1, 24), 0.01);
-  EXPECT_NEAR(OutlineBox(after).Width(), reloaded, 2);
+  EXPECT_NEAR(BoxWidth(OutlineBox(after)), reloaded, 2);
   EXPECT_GT(after.ShareNear(kViewX0, kStatusY0, kViewX1, kStatusY1, 255, 89, 76, 40), 0.002)
       << "the ERROR line shows in red";
   EXPECT_TRUE(E2ERunning(&p));
