@@ -2,6 +2,7 @@
 // reorder, move into a group), each one step of its undo history, and that history. The tree
 // work itself is DesignerTree's. Called by the panels and the window's shortcuts.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,17 @@ void DesignerEditDuplicate(DesignerState* s, int node) {
   const int end = DesignSubtreeEnd(s->design, node);
   if (static_cast<int>(s->design.nodes.size()) + end - node > DESIGN_NODE_MAX) return;
   DesignerUndoPush(s);
-  s->selected = DesignTreeDuplicate(&s->design, node);
+  const int copy = DesignTreeDuplicate(&s->design, node);
+  // The copy is named apart: "Cone1" gives "Cone2" (or the next name not in use).
+  if (const std::string* name = DesignNodeAttr(s->design.nodes[copy], "Name")) {
+    std::string base = *name;
+    while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back()))) base.pop_back();
+    if (!base.empty()) {
+      const std::string fresh = DesignerEditFreeName(s->design, base.c_str());
+      DesignNodeSetAttr(&s->design.nodes[copy], "Name", fresh.c_str());
+    }
+  }
+  s->selected = copy;
   DesignerDocTouch(s);
 }
 
