@@ -24,12 +24,14 @@ void DesignerUndoPush(DesignerState* s) {
   DesignerSnapshot snap;
   snap.design = s->design;
   snap.selected = s->selected;
+  snap.overrides = s->overrides;
   DesignerUndoPushSnapshot(s, std::move(snap));
 }
 
 void DesignerUndoArm(DesignerState* s) {
   s->armed.design = s->design;
   s->armed.selected = s->selected;
+  s->armed.overrides = s->overrides;
   s->armedSet = 1;
   s->armedHeld = 0;
 }
@@ -58,9 +60,11 @@ static void DesignerUndoSwap(DesignerState* s, std::vector<DesignerSnapshot>* fr
   DesignerSnapshot now;
   now.design = std::move(s->design);
   now.selected = s->selected;
+  now.overrides = std::move(s->overrides);
   to->push_back(std::move(now));
   s->design = std::move(from->back().design);
   s->selected = from->back().selected;
+  s->overrides = std::move(from->back().overrides);
   from->pop_back();
   if (s->selected >= static_cast<int>(s->design.nodes.size())) s->selected = -1;
   DesignerDocTouch(s);

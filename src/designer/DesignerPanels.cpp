@@ -360,7 +360,11 @@ static void DesignerPanelParams(DesignerState* s) {
     const std::string label = "$" + p.name;
     const bool moved = ranged ? ImGui::SliderFloat(label.c_str(), &v, lo, hi, "%.2f")
                               : ImGui::DragFloat(label.c_str(), &v, 0.1f, 0.0f, 0.0f, "%.2f");
-    if (moved) DesignerDocSetOverride(s, p.name.c_str(), v);
+    DesignerWatchItem(s);
+    if (moved) {
+      DesignerUndoCommit(s);
+      DesignerDocSetOverride(s, s->design.params[i].name.c_str(), v);
+    }
     if (ImGui::TreeNode("edit", "Edit $%s", p.name.c_str())) {
       DesignerParamField(s, i, "Name", &s->design.params[i].name);
       DesignerParamField(s, i, "Value", &s->design.params[i].value);
@@ -405,6 +409,7 @@ static void DesignerPanelParams(DesignerState* s) {
   if (!s->overrides.empty()) {
     ImGui::SameLine();
     if (ImGui::Button("Reset sliders")) {
+      DesignerUndoPush(s);
       s->overrides.clear();
       s->modelDirty = 1;
     }

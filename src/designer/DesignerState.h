@@ -31,9 +31,11 @@ enum DesignerPending {
   PENDING_QUIT,
 };
 
+// One undo step: the design, the selection and the parameters' slider values.
 struct DesignerSnapshot {
   Design design;
   int selected = -1;
+  std::vector<DesignOverride> overrides;
 };
 
 struct DesignerCamera {
