@@ -51,12 +51,15 @@ struct DesignerPress {
 };
 static DesignerPress gDesignerPress;
 
-// Dear ImGui sees a button as held or not once a frame, so a release that comes before a frame
-// has seen its press is handed on once one has (or the click would be lost).
+// Dear ImGui sees the pointer (where it is, which buttons are held) once a frame, so a release
+// that comes before a frame has seen its press, or the pointer's last move, is handed on once
+// one has (or a click would be lost, or the end of a drag).
 struct DesignerButtons {
   long frame = 0;          // frames begun
   long downFrame[5] = {};  // the frame a button went down in
+  long moveFrame = 0;      // the frame the pointer last moved in
   int upWaiting[5] = {};   // a release held back
+  long holdUntil[5] = {};  // ... until this frame has been seen
   int upX = 0, upY = 0;
 };
 static DesignerButtons gDesignerButtons;
@@ -65,7 +68,7 @@ static void DesignerWindowButtonsFrame() {
   DesignerButtons* b = &gDesignerButtons;
   b->frame++;
   for (int i = 0; i < 5; i++) {
-    if (!b->upWaiting[i] || b->frame <= b->downFrame[i] + 1) continue;
+    if (!b->upWaiting[i] || b->frame <= b->holdUntil[i]) continue;
     b->upWaiting[i] = 0;
     ImGui_ImplGLUT_MouseFunc(i, GLUT_UP, b->upX, b->upY);
   }
@@ -74,8 +77,10 @@ static void DesignerWindowButtonsFrame() {
 static void DesignerWindowButton(int button, int state, int x, int y) {
   DesignerButtons* b = &gDesignerButtons;
   if (button >= 0 && button < 5 && state == GLUT_DOWN) b->downFrame[button] = b->frame;
-  if (button >= 0 && button < 5 && state == GLUT_UP && b->downFrame[button] == b->frame) {
+  if (button >= 0 && button < 5 && state == GLUT_UP &&
+      (b->downFrame[button] == b->frame || b->moveFrame == b->frame)) {
     b->upWaiting[button] = 1;
+    b->holdUntil[button] = b->frame + 1;
     b->upX = x;
     b->upY = y;
     return;
@@ -181,6 +186,7 @@ static void DesignerWindowMouse(int button, int state, int x, int y) {
 
 static void DesignerWindowMotion(int x, int y) {
   gDesignerLastInput = DesignerWindowNow();
+  gDesignerButtons.moveFrame = gDesignerButtons.frame;
   ImGui_ImplGLUT_MotionFunc(x, y);
   DesignerPress* p = &gDesignerPress;
   if (p->button < 0 || p->waiting) return;
@@ -198,6 +204,7 @@ static void DesignerWindowMotion(int x, int y) {
 
 static void DesignerWindowHover(int x, int y) {
   gDesignerLastInput = DesignerWindowNow();
+  gDesignerButtons.moveFrame = gDesignerButtons.frame;
   ImGui_ImplGLUT_MotionFunc(x, y);
 }
 

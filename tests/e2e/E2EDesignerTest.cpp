@@ -151,12 +151,12 @@ static void Keys(const E2EProgram& p, const std::string& keys) {
 static void DragRight(const E2EProgram& p, int x, int y, int steps) {
   const std::string w = " --window " + p.window + " ";
   Command("xdotool mousemove" + w + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-  E2ESleep(0.2);
+  E2ESleep(0.4);  // the press seen by a frame before the pointer moves
   for (int i = 1; i <= steps; i++) {
     Command("xdotool mousemove" + w + std::to_string(x + 10 * i) + " " + std::to_string(y));
     E2ESleep(0.06);
   }
-  E2ESleep(0.2);
+  E2ESleep(0.4);
   Command("xdotool mouseup 1");
   E2ESleep(0.2);
 }
@@ -295,7 +295,14 @@ static void CloseAskSave(E2EProgram& p, const std::string& install) {
       << DesignerOutput(p);
   EXPECT_TRUE(E2ERunning(&p));
   EXPECT_FALSE(fs::exists(design)) << "nothing is written before the answer";
-  E2ESleep(1.0);  // the new window's first frames
+  // The new window has drawn (its second "Window ready"), and the question in it.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::string out = DesignerOutput(p);
+        return out.find("Window ready") != out.rfind("Window ready");
+      },
+      20.0));
+  E2ESleep(0.5);
   Click(p, kAskSaveX, kAskSaveY);
   ASSERT_TRUE(WaitFor([&] { return !E2ERunning(&p); }, 10.0)) << DesignerOutput(p);
   EXPECT_EQ(p.exitStatus, 0);
