@@ -202,9 +202,9 @@ TEST(DesignLibrary, EveryRangedParameterShapesTheModel) {
 // budget, at every length and diameter its ranges allow.
 TEST(DesignLibrary, TheTankCarFitsTheFlatCars) {
   const std::string path = kLibrary + "Designs/Tank Car.design";
-  for (const std::vector<DesignOverride>& set :
-       {std::vector<DesignOverride>{}, {{"len", 156}, {"dia", 40}, {"dome", 14}},
-        {{"len", 110}, {"dia", 24}, {"dome", 6}}}) {
+  for (const std::vector<DesignOverride>& set : {std::vector<DesignOverride>{},
+                                                 {{"len", 156}, {"dia", 40}, {"dome", 14}},
+                                                 {{"len", 110}, {"dia", 24}, {"dome", 6}}}) {
     Design d;
     DesignModel m;
     std::string error;
