@@ -7,3 +7,8 @@
 // Empties every module's tables before a layout is loaded, in the modules' fixed order;
 // withModels 0 leaves out the layout models (ModelMngrInit).
 void InitMyModules(int withModels = 1);
+// Clear colour, material, light 0, enables, blend function and line settings: the frame's
+// lighting, which the designer's window shares so its models are lit as a layout's.
+void InitLighting();
+// Places light 0 (a light from far above) in the current model-view coordinates.
+void LightPlace();

@@ -55,24 +55,6 @@ static float CurrentLayoutSize() { return GetLayoutSize() > 0.0f ? GetLayoutSize
 // input is handled promptly, long enough that waiting costs nothing.
 constexpr uint64_t IDLE_NAP_MAX_USEC = 8000;
 
-void InitLighting() {
-  static const GLfloat specular[] = {0.1f, 0.1f, 0.1f, 1.0f};
-  static const GLfloat lightAmbient[] = {0.2f, 0.2f, 0.2f, 0.0f};
-  static const GLfloat lightSpecular[] = {0.2f, 0.2f, 0.2f, 0.0f};
-  glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
-  glShadeModel(GL_SMOOTH);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 0.95f);
-  glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
-  glLineWidth(3.0f);
-}
-
 void InitWindow(int argc, char** argv) {
   gWindow.width = glutGet(GLUT_SCREEN_WIDTH) - 100;
   gWindow.height = glutGet(GLUT_SCREEN_HEIGHT) - 100;
@@ -187,7 +169,6 @@ void UpdateTrainSounds() {
 }
 
 void DisplayFuncCall() {
-  static const GLfloat lightPos[] = {0.2f, 0.1f, 1.0f, 0.0f};
   gLabelTimerCnt++;
   gSelCarTimerCnt++;
   gFrameCnt++;
@@ -195,7 +176,7 @@ void DisplayFuncCall() {
   if (gFrameCnt % 5 == 0) UpdateTrainSounds();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   SetViewMatrix();
-  glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
+  LightPlace();
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
   glEnable(GL_BLEND);

@@ -42,8 +42,6 @@ extern ClickState gMouse;
 void InitOpenGL(int argc, char** argv);
 // The window: screen size less 100 in each direction, titled with the program path.
 void InitWindow(int argc, char** argv);
-// Clear colour, material, light 0, enables, blend function and line settings.
-void InitLighting();
 // GLUT idle callback: one loop tick when the loop timer has run out, else a short sleep.
 void IdleFunc();
 // GLUT display callback: draws one frame.

@@ -14,6 +14,7 @@
 
 #include "DesignShapes.h"
 #include "DesignerState.h"
+#include "MainModules.h"
 #include "ModelMngr.h"
 #include "VertexMngr.h"
 
@@ -182,9 +183,8 @@ static void DesignerViewOutline(DesignerState* s) {
 
 void DesignerViewDraw(DesignerState* s) {
   // The simulator's light: a direction fixed to the ground, set after the view matrix.
-  static const GLfloat lightPos[] = {0.2f, 0.1f, 1.0f, 0.0f};
   DesignerViewSetup(s);
-  glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
+  LightPlace();
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "DesignerState.h"
+#include "MainModules.h"
 #include "OSFileMngr.h"
 #include "TextureMngr.h"
 #include "VertexMngr.h"
@@ -109,24 +110,6 @@ static void DesignerWindowLayout(DesignerState* s, int w, int h) {
 static int DesignerWindowInView(const DesignerState* s, int x, int y) {
   const int top = s->winH - s->viewY - s->viewH;
   return x >= s->viewX && x < s->viewX + s->viewW && y >= top && y < top + s->viewH;
-}
-
-// The simulator's lighting and GL state (InitLighting of the simulator's main).
-static void DesignerWindowLighting() {
-  static const GLfloat specular[] = {0.1f, 0.1f, 0.1f, 1.0f};
-  static const GLfloat lightAmbient[] = {0.2f, 0.2f, 0.2f, 0.0f};
-  static const GLfloat lightSpecular[] = {0.2f, 0.2f, 0.2f, 0.0f};
-  glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
-  glShadeModel(GL_SMOOTH);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT, GL_SHININESS, 0.95f);
-  glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
 }
 
 static void DesignerWindowTitle(DesignerState* s) {
@@ -287,7 +270,7 @@ static void DesignerWindowOpen(DesignerState* s) {
   gDesignerWindowGone = 0;
   gDesignerReadyShown = 0;
   DesignerWindowLayout(s, DESIGNER_WINDOW_W, DESIGNER_WINDOW_H);
-  DesignerWindowLighting();
+  InitLighting();  // the simulator's lighting and GL state
   glutDisplayFunc(DesignerWindowDisplay);
   glutReshapeFunc(DesignerWindowReshape);
   glutMouseFunc(DesignerWindowMouse);
