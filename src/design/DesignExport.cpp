@@ -10,11 +10,17 @@
 
 #include <sys/stat.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "OSFileMngr.h"
 #include "TrainCarMngr.h"
@@ -449,5 +455,166 @@ int DesignExportCar(const Design& design, const std::vector<DesignOverride>& ove
     return Refuse(message, "'" + path + "' cannot be written");
   }
   if (message) *message = "Wrote " + path;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing and exchange
+
+// One design unit in real millimetres: the units are HO's (1:87.1), 30.79 to the model inch.
+constexpr double DESIGN_UNIT_REAL_MM = 87.1 * 25.4 / 30.79;
+
+int DesignScaleUnitsPerMm(const char* text, double* unitsPerMm) {
+  static const struct {
+    const char* name;
+    double ratio;  // 1 : ratio
+  } kScales[] = {{"HO", 87.1}, {"OO", 76.2}, {"TT", 120.0}, {"N", 160.0},
+                 {"Z", 220.0}, {"S", 64.0},  {"O", 48.0},   {"G", 22.5}};
+  if (!text || !text[0]) return 0;
+  for (const auto& s : kScales) {
+    if (strcasecmp(s.name, text) == 0) {
+      *unitsPerMm = s.ratio / DESIGN_UNIT_REAL_MM;
+      return 1;
+    }
+  }
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v > 0.0) || !std::isfinite(v)) return 0;
+  *unitsPerMm = v;
+  return 1;
+}
+
+// A surface's triangles as positions only.
+static void SurfaceTriangles(const DesignModelSurface& s, std::vector<DesignVertex>* tris) {
+  DesignSurface surface;
+  surface.mode = s.mode;
+  surface.v = s.v;
+  tris->clear();
+  DesignSurfacesTriangles({surface}, tris);
+}
+
+std::vector<DesignOpenPart> DesignModelOpenParts(const DesignModel& model) {
+  std::vector<DesignOpenPart> out;
+  size_t i = 0;
+  while (i < model.surfaces.size()) {
+    const int part = model.surfaces[i].part;
+    // Directed edges of the part's triangles, their ends as exact positions; an edge is closed
+    // by one edge the other way round.
+    std::map<std::array<float, 6>, int> edges;
+    std::vector<DesignVertex> tris;
+    for (; i < model.surfaces.size() && model.surfaces[i].part == part; i++) {
+      SurfaceTriangles(model.surfaces[i], &tris);
+      for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        for (int k = 0; k < 3; k++) {
+          const float* a = tris[t + static_cast<size_t>(k)].p;
+          const float* b = tris[t + static_cast<size_t>((k + 1) % 3)].p;
+          const std::array<float, 6> back = {b[0], b[1], b[2], a[0], a[1], a[2]};
+          auto found = edges.find(back);
+          if (found != edges.end() && found->second > 0) {
+            if (--found->second == 0) edges.erase(found);
+          } else {
+            edges[{a[0], a[1], a[2], b[0], b[1], b[2]}]++;
+          }
+        }
+      }
+    }
+    int open = 0;
+    for (const auto& e : edges) open += e.second;
+    if (open > 0) out.push_back({part, open});
+  }
+  return out;
+}
+
+int DesignModelWriteStl(const DesignModel& model, const char* name, double unitsPerMm,
+                        const char* path, std::string* error) {
+  std::string data(80, ' ');
+  const std::string head = std::string("Ferrovane design ") + (name ? name : "") + ", millimetres";
+  data.replace(0, std::min<size_t>(head.size(), 80), head.substr(0, 80));
+  std::string body;
+  uint32_t count = 0;
+  std::vector<DesignVertex> tris;
+  for (const DesignModelSurface& s : model.surfaces) {
+    SurfaceTriangles(s, &tris);
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+      float v[12];
+      const float* a = tris[t].p;
+      const float* b = tris[t + 1].p;
+      const float* c = tris[t + 2].p;
+      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                     u[0] * w[1] - u[1] * w[0]};
+      const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      for (int k = 0; k < 3; k++) v[k] = len > 0.0 ? static_cast<float>(n[k] / len) : 0.0f;
+      for (int k = 0; k < 3; k++) {
+        v[3 + k] = static_cast<float>(a[k] / unitsPerMm);
+        v[6 + k] = static_cast<float>(b[k] / unitsPerMm);
+        v[9 + k] = static_cast<float>(c[k] / unitsPerMm);
+      }
+      body.append(reinterpret_cast<const char*>(v), sizeof v);  // little-endian machines
+      body.append(2, '\0');
+      count++;
+    }
+  }
+  data.append(reinterpret_cast<const char*>(&count), 4);
+  data += body;
+  if (!DesignFileWrite(path, data)) {
+    if (error) *error = std::string("ERROR: could not write '") + path + "'";
+    return 0;
+  }
+  return 1;
+}
+
+int DesignModelWriteObj(const DesignModel& model, const char* name, const char* path,
+                        std::string* error) {
+  std::string mtlPath = path;
+  const size_t dot = mtlPath.rfind('.');
+  const size_t slash = mtlPath.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) mtlPath.resize(dot);
+  mtlPath += ".mtl";
+  const std::string mtlName = slash == std::string::npos ? mtlPath
+                                                         : mtlPath.substr(mtlPath.rfind('/') + 1);
+  // One material per colour and texture, in the order first used.
+  std::vector<std::pair<std::array<float, 3>, std::string>> materials;
+  std::string obj = std::string("# Ferrovane design ") + (name ? name : "") +
+                    ", design units (HO, about 30.8 to the inch), z up\nmtllib " + mtlName + "\n";
+  std::string mtl = std::string("# Materials of the Ferrovane design ") + (name ? name : "") + "\n";
+  char buf[256];
+  size_t base = 1;
+  std::vector<DesignVertex> tris;
+  for (const DesignModelSurface& s : model.surfaces) {
+    const std::array<float, 3> colour = {s.colour[0], s.colour[1], s.colour[2]};
+    size_t m = 0;
+    while (m < materials.size() &&
+           !(materials[m].first == colour && materials[m].second == s.texture))
+      m++;
+    if (m == materials.size()) {
+      materials.push_back({colour, s.texture});
+      std::snprintf(buf, sizeof buf, "newmtl colour%zu\nKa %.4f %.4f %.4f\nKd %.4f %.4f %.4f\n", m,
+                    colour[0], colour[1], colour[2], colour[0], colour[1], colour[2]);
+      mtl += buf;
+      if (!s.texture.empty()) mtl += "# library texture " + s.texture + "\n";
+    }
+    SurfaceTriangles(s, &tris);
+    if (tris.empty()) continue;
+    std::snprintf(buf, sizeof buf, "usemtl colour%zu\n", m);
+    obj += buf;
+    for (const DesignVertex& v : tris) {
+      std::snprintf(buf, sizeof buf, "v %.4f %.4f %.4f\nvn %.4f %.4f %.4f\nvt %.4f %.4f\n", v.p[0],
+                    v.p[1], v.p[2], v.n[0], v.n[1], v.n[2], v.t[0], v.t[1]);
+      obj += buf;
+    }
+    for (size_t t = 0; t < tris.size(); t += 3) {
+      std::snprintf(buf, sizeof buf, "f %zu/%zu/%zu %zu/%zu/%zu %zu/%zu/%zu\n", base + t, base + t,
+                    base + t, base + t + 1, base + t + 1, base + t + 1, base + t + 2, base + t + 2,
+                    base + t + 2);
+      obj += buf;
+    }
+    base += tris.size();
+  }
+  if (!DesignFileWrite(path, obj) || !DesignFileWrite(mtlPath, mtl)) {
+    if (error) *error = std::string("ERROR: could not write '") + path + "' and its materials";
+    return 0;
+  }
   return 1;
 }

@@ -70,3 +70,25 @@ int DesignExportCar(const Design& design, const std::vector<DesignOverride>& ove
                     const char* designFile, const char* carType, std::string* message);
 // Writes text to path through a temporary file renamed into place; 1 on success.
 int DesignFileWrite(const std::string& path, const std::string& text);
+
+// How many design units make one millimetre of the printed model: a number above 0, or a
+// scale name ("HO", "N", "O" ...; the design's units are HO's, about 30.8 to the inch). 1 and
+// *unitsPerMm, or 0 for text that is neither.
+int DesignScaleUnitsPerMm(const char* text, double* unitsPerMm);
+// A part whose triangles leave edges open (an edge not met by exactly one other triangle the
+// other way round): a flat outline or an open cone, or a fault.
+struct DesignOpenPart {
+  int part = 0;   // index in DesignEvaluated::parts
+  int edges = 0;  // open edges
+};
+// Every part's open edges, its triangles joined by position; parts that are closed are left
+// out.
+std::vector<DesignOpenPart> DesignModelOpenParts(const DesignModel& model);
+// Writes the model as binary STL in millimetres (design units divided by unitsPerMm); 1 on
+// success, else 0 and *error.
+int DesignModelWriteStl(const DesignModel& model, const char* name, double unitsPerMm,
+                        const char* path, std::string* error);
+// Writes the model as OBJ with its colours in an MTL file beside it (the OBJ's name with
+// ".mtl"), one material per colour and texture; 1 on success, else 0 and *error.
+int DesignModelWriteObj(const DesignModel& model, const char* name, const char* path,
+                        std::string* error);

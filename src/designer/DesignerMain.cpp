@@ -11,6 +11,8 @@
 //   ferrovane-designer --export DESIGN --car TYPE                 a car type's body
 //   ferrovane-designer --info DESIGN [--car TYPE]
 //   ferrovane-designer --add-to-layout LAYOUT --at X,Y[,Z] [--turn DEG] DESIGN
+//   ferrovane-designer --stl DESIGN OUT.stl [--scale S]             for printing, millimetres
+//   ferrovane-designer --obj DESIGN OUT.obj                         with its colours (MTL)
 // and anywhere on the line, as often as needed: --set NAME=VALUE (a parameter's value).
 #include <cmath>
 #include <cstdio>
@@ -26,12 +28,13 @@
 
 namespace {
 
-enum Action { ACT_WINDOW, ACT_EXPORT, ACT_INFO, ACT_ADD };
+enum Action { ACT_WINDOW, ACT_EXPORT, ACT_INFO, ACT_ADD, ACT_STL, ACT_OBJ };
 
 struct CommandLine {
   int action = ACT_WINDOW;
   std::vector<std::string> files;  // the words that are not options, in order
   std::string car, layout;
+  double unitsPerMm = 0.0;  // --scale; 0: HO
   double at[3] = {0, 0, 0};
   double turn = 0.0;
   int hasAt = 0;
@@ -45,6 +48,8 @@ void Usage() {
       "       ferrovane-designer --export DESIGN --car TYPE\n"
       "       ferrovane-designer --info DESIGN [--car TYPE]\n"
       "       ferrovane-designer --add-to-layout LAYOUT --at X,Y[,Z] [--turn DEG] DESIGN\n"
+      "       ferrovane-designer --stl DESIGN OUT.stl [--scale S]\n"
+      "       ferrovane-designer --obj DESIGN OUT.obj\n"
       "       and anywhere: --set NAME=VALUE (repeatable)\n");
 }
 
@@ -59,12 +64,21 @@ int CommandLineParse(int argc, char** argv, CommandLine* cl) {
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool hasNext = i + 1 < argc;
-    if (a == "--export" || a == "--info") {
+    if (a == "--export" || a == "--info" || a == "--stl" || a == "--obj") {
       if (cl->action != ACT_WINDOW) {
-        std::printf("ERROR: one of --export, --info and --add-to-layout at a time\n");
+        std::printf("ERROR: one of --export, --info, --stl, --obj and --add-to-layout at a time\n");
         return 0;
       }
-      cl->action = a == "--export" ? ACT_EXPORT : ACT_INFO;
+      cl->action = a == "--export" ? ACT_EXPORT
+                   : a == "--info" ? ACT_INFO
+                   : a == "--stl"  ? ACT_STL
+                                   : ACT_OBJ;
+    } else if (a == "--scale") {
+      if (!hasNext || !DesignScaleUnitsPerMm(argv[i + 1], &cl->unitsPerMm)) {
+        std::printf("ERROR: --scale needs design units per millimetre or a scale (HO, N, O ...)\n");
+        return 0;
+      }
+      i++;
     } else if (a == "--add-to-layout") {
       if (cl->action != ACT_WINDOW || !hasNext) {
         std::printf("ERROR: --add-to-layout needs a layout folder, once\n");
@@ -126,13 +140,18 @@ int CommandLineParse(int argc, char** argv, CommandLine* cl) {
       cl->files.push_back(a);
     }
   }
-  const size_t want = cl->action == ACT_EXPORT && cl->car.empty() ? 2 : 1;
+  const bool toFile = cl->action == ACT_STL || cl->action == ACT_OBJ;
+  const size_t want = (cl->action == ACT_EXPORT && cl->car.empty()) || toFile ? 2 : 1;
   if (cl->action == ACT_WINDOW ? cl->files.size() > 1 : cl->files.size() != want) {
     std::printf("ERROR: wrong number of files on the command line\n");
     return 0;
   }
   if (cl->action == ACT_ADD && !cl->hasAt) {
     std::printf("ERROR: --add-to-layout needs --at X,Y[,Z]\n");
+    return 0;
+  }
+  if (cl->unitsPerMm > 0.0 && cl->action != ACT_STL) {
+    std::printf("ERROR: --scale goes with --stl\n");
     return 0;
   }
   if (!cl->car.empty() && cl->action != ACT_EXPORT && cl->action != ACT_INFO) {
@@ -197,6 +216,48 @@ void InfoPrint(const Design& design, const char* path, const DesignModel& model,
   }
 }
 
+// --stl and --obj: the model for printing or for other programs, its open edges reported.
+int FileExport(const CommandLine& cl, const Design& design, const char* path,
+               const DesignModel& model) {
+  const char* out = cl.files[1].c_str();
+  std::string error;
+  double unitsPerMm = cl.unitsPerMm;
+  if (!(unitsPerMm > 0.0)) DesignScaleUnitsPerMm("HO", &unitsPerMm);
+  const int ok = cl.action == ACT_STL
+                     ? DesignModelWriteStl(model, design.name.c_str(), unitsPerMm, out, &error)
+                     : DesignModelWriteObj(model, design.name.c_str(), out, &error);
+  if (!ok) {
+    std::printf("%s\n", error.c_str());
+    return 1;
+  }
+  int triangles = 0;
+  for (const DesignModelSurface& s : model.surfaces) {
+    std::vector<DesignVertex> tris;
+    DesignSurface surface;
+    surface.mode = s.mode;
+    surface.v = s.v;
+    DesignSurfacesTriangles({surface}, &tris);
+    triangles += static_cast<int>(tris.size() / 3);
+  }
+  const std::vector<DesignOpenPart> open = DesignModelOpenParts(model);
+  for (const DesignOpenPart& o : open) {
+    const DesignPart& part = model.evaluated.parts[static_cast<size_t>(o.part)];
+    std::printf("WARNING: %s:%d: %s leaves %d edges open\n", path, part.line,
+                kDesignShapeNames[part.shape], o.edges);
+  }
+  if (cl.action == ACT_STL) {
+    std::printf("Wrote %s: %d triangles, %.1f x %.1f x %.1f mm, %s\n", out, triangles,
+                (model.boxMax[0] - model.boxMin[0]) / unitsPerMm,
+                (model.boxMax[1] - model.boxMin[1]) / unitsPerMm,
+                (model.boxMax[2] - model.boxMin[2]) / unitsPerMm,
+                open.empty() ? "every part closed" : "some parts open");
+  } else {
+    std::printf("Wrote %s: %d triangles, %s\n", out, triangles,
+                open.empty() ? "every part closed" : "some parts open");
+  }
+  return 0;
+}
+
 int Run(const CommandLine& cl) {
   const char* path = cl.files[0].c_str();
   Design design;
@@ -225,6 +286,7 @@ int Run(const CommandLine& cl) {
     InfoPrint(design, path, model, budget, target);
     return 0;
   }
+  if (cl.action == ACT_STL || cl.action == ACT_OBJ) return FileExport(cl, design, path, model);
   const std::string excess = DesignBudgetExcess(budget);
   if (!excess.empty()) {
     std::printf("ERROR: %s is past a layout model's limits: %s\n", path, excess.c_str());
