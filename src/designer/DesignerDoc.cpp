@@ -307,6 +307,32 @@ int DesignerDocExport(DesignerState* s, const char* path, std::string* message) 
     *message = "The shipped library is read-only";
     return 0;
   }
+  // By the name's ending: STL (HO size, millimetres) for a printer, OBJ with its colours for
+  // other programs, else the simulator's PolygonGeometry.
+  const std::string p = path;
+  const std::string end = p.size() >= 4 ? p.substr(p.size() - 4) : "";
+  if (end == ".stl" || end == ".STL" || end == ".obj" || end == ".OBJ") {
+    std::error_code made;
+    const fs::path where = fs::path(path).parent_path();
+    if (!where.empty()) fs::create_directories(where, made);
+    double unitsPerMm = 1.0;
+    DesignScaleUnitsPerMm("HO", &unitsPerMm);
+    std::string error;
+    const std::string name = DesignerDocName(s);
+    const int ok = end == ".stl" || end == ".STL"
+                       ? DesignModelWriteStl(s->model, name.c_str(), unitsPerMm, path, &error)
+                       : DesignModelWriteObj(s->model, name.c_str(), path, &error);
+    if (!ok) {
+      *message = error;
+      std::printf("%s\n", error.c_str());
+      return 0;
+    }
+    const size_t open = DesignModelOpenParts(s->model).size();
+    *message = std::string("Exported ") + path +
+               (open ? " (" + std::to_string(open) + " parts leave edges open)" : "");
+    std::printf("%s\n", message->c_str());
+    return 1;
+  }
   const std::string excess = DesignBudgetExcess(DesignModelBudget(s->model, s->target));
   if (!excess.empty()) {
     *message = excess;

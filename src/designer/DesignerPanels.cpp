@@ -580,7 +580,12 @@ static void DesignerDialogSaveAs(DesignerState* s) {
 static void DesignerDialogExport(DesignerState* s) {
   if (!ImGui::BeginPopupModal("Export model", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
   const std::string user = DesignerDocUserFolder("Models/");
-  ImGui::Text("PolygonGeometry files in %s", user.empty() ? "(no per-user library)" : user.c_str());
+  ImGui::Text("Model files in %s", user.empty() ? "(no per-user library)" : user.c_str());
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 560.0f);
+  ImGui::TextUnformatted(
+      "A name ending .xml is a model for layouts, .stl a solid for a 3D printer (HO size, "
+      "millimetres), .obj a mesh with its colours for other programs.");
+  ImGui::PopTextWrapPos();
   std::string chosen;
   DesignerFileList("models", DesignerPanelList(user, ".xml", 0), &chosen, 120);
   if (!chosen.empty()) gDialogs.exportPath = chosen;
