@@ -612,7 +612,10 @@ static void DesignerDialogLayout(DesignerState* s) {
   }
   const std::string user = DesignerDocUserFolder("Layouts/");
   const std::string shipped = std::string(GetLibPath()) + "Layouts/";
-  ImGui::Text("Your layouts (%s)", user.empty() ? "no per-user library" : user.c_str());
+  // Wrapped, so a long folder name does not widen (and move) the dialog.
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 430.0f);
+  ImGui::TextWrapped("Your layouts (%s)", user.empty() ? "no per-user library" : user.c_str());
+  ImGui::PopTextWrapPos();
   DesignerFileList("user", DesignerPanelList(user, nullptr, 1), &gDialogs.layoutFolder, 120);
   ImGui::TextColored(kDesignerGrey, "Shipped layouts (read-only)");
   std::string refused;

@@ -317,3 +317,47 @@ TEST(DesignerWindow, ClosedWithUnsavedEditsAsksInANewWindow) {
   E2EStop(&p);
   RemoveTree(install);
 }
+
+// Places of the "Add to layout" dialog (File, "Add to Layout..."), centred in the window.
+constexpr int kFileMenuX = 25, kFileMenuY = 8;
+constexpr int kAddToLayoutY = 122;  // its entry in the File menu
+constexpr int kFirstUserLayoutX = 470, kFirstUserLayoutY = 264;
+constexpr int kPlaceXFieldX = 620, kPlaceXFieldY = 484;
+constexpr int kPlaceButtonX = 444, kPlaceButtonY = 576;
+
+// From the window alone: a saved design placed into one of the user's layouts, at the X typed
+// into the dialog; the layout's model file holds it there.
+static void PlaceIntoALayout(E2EProgram& p, const std::string& install) {
+  const std::string layout = install + "user-data/ferrovane/Layouts/Mine.layout/";
+  fs::create_directories(layout);
+  fs::copy(install + "Ferrovane-Library/Layouts/1-Beginner Oval.layout", layout,
+           fs::copy_options::recursive);
+  const std::string design = install + "Signal Cabin.design";
+  fs::copy_file(install + "Ferrovane-Library/Designs/Signal Cabin.design", design);
+  ASSERT_TRUE(DesignerStart(&p, install, design)) << DesignerOutput(p);
+  Click(p, kFileMenuX, kFileMenuY);
+  Click(p, kFileMenuX + 35, kAddToLayoutY);
+  E2ESleep(0.5);
+  Click(p, kFirstUserLayoutX, kFirstUserLayoutY);
+  Click(p, kPlaceXFieldX, kPlaceXFieldY);
+  Command("xdotool key --window " + p.window + " ctrl+a BackSpace");
+  Command("xdotool type --window " + p.window + " --delay 60 1234.5");
+  E2ESleep(0.3);
+  Click(p, kPlaceButtonX, kPlaceButtonY);
+  const std::string model = layout + "Models/Signal Cabin.xml";
+  ASSERT_TRUE(WaitFor([&] { return DesignerSaid(p, "Placed Signal Cabin in "); }, 10.0))
+      << DesignerOutput(p);
+  EXPECT_TRUE(DesignerSaid(p, model + " at 1234.5,0.0,0.0 turned 0.0")) << DesignerOutput(p);
+  const std::string text = ReadText(model);
+  EXPECT_NE(text.find("<xTran>1234.500</xTran>"), std::string::npos);
+  EXPECT_NE(text.find("<PolygonList>"), std::string::npos);
+  EXPECT_NE(text.find("</PolygonGeometry>"), std::string::npos);
+}
+
+TEST(DesignerWindow, PlacesADesignIntoAUserLayout) {
+  const std::string install = DesignerInstall();
+  E2EProgram p;
+  PlaceIntoALayout(p, install);
+  E2EStop(&p);
+  RemoveTree(install);
+}
